@@ -1,0 +1,67 @@
+// Building, writing and adding up century records.
+#include "centlog.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "mbf.h"
+
+namespace air {
+
+namespace {
+
+int YearNumber(std::string_view yearText) {
+    int year = 0;
+    const auto first = yearText.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    std::from_chars(yearText.data() + first, yearText.data() + yearText.size(), year);
+    return year;
+}
+
+constexpr int CostOffset(int column) { return 84 + (column - 28) * 8; }
+
+}  // namespace
+
+std::string BuildCenturyRecord(const ColumnTotals& totals, double costTotal) {
+    std::string rec(CenturyRecordLength, '\0');
+    for (int c = 7; c <= 27; ++c) {
+        const auto b = MbfSingleBytes(totals[static_cast<std::size_t>(c)]);
+        for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>((c - 7) * 4 + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
+    }
+    for (int c = 28; c <= 31; ++c) {
+        const auto b = MbfDoubleBytes(c == 31 ? costTotal : totals[static_cast<std::size_t>(c)]);
+        for (int i = 0; i < 8; ++i) rec[static_cast<std::size_t>(CostOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
+    }
+    return rec;
+}
+
+void AddCenturyRecord(std::string_view record, ColumnTotals& totals) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
+    for (int c = 7; c <= 27; ++c) totals[static_cast<std::size_t>(c)] += MbfSingleValue(bytes + (c - 7) * 4);
+    for (int c = 28; c <= 31; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
+}
+
+void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing("CENTURY.LGG"); }
+
+void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals& totals, double costTotal) {
+    const int record = YearNumber(yearText) - 1899;
+    if (record < 1) return;
+    std::string content = dir.ReadWhole("CENTURY.LGG").value_or(std::string());
+    const std::size_t start = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
+    if (content.size() < start + CenturyRecordLength) content.resize(start + CenturyRecordLength, '\0');
+    content.replace(start, CenturyRecordLength, BuildCenturyRecord(totals, costTotal));
+    dir.ReplaceWhole("CENTURY.LGG", content);
+}
+
+void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals) {
+    const int records = YearNumber(yearText) - 1900;
+    if (records < 1) return;
+    const std::string content = dir.ReadWhole("CENTURY.LGG").value_or(std::string());
+    for (int r = 1; r <= records; ++r) {
+        const std::size_t start = static_cast<std::size_t>(r - 1) * CenturyRecordLength;
+        if (start + CenturyRecordLength > content.size()) break;  // beyond the end: zeros
+        AddCenturyRecord(std::string_view(content).substr(start, CenturyRecordLength), totals);
+    }
+}
+
+}  // namespace air

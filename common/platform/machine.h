@@ -1,0 +1,22 @@
+// Everything a program run needs from the machine, handed to it by main (or
+// by a test): the console, the error path, the data folder, the printer and
+// the rest of the system.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/error_path.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+
+namespace air {
+
+struct Machine {
+    Console& console;
+    ErrorPath& errors;
+    DataDir& dir;
+    Printer& printer;
+    SystemServices& system;
+};
+
+}  // namespace air

@@ -1,0 +1,64 @@
+// The printer device LPT1: as the programs use it: opened for a page or a
+// listing, bytes sent as they are, a settable line width, and a device that
+// may not be ready. A not-ready device reports error 24 or 25 through the
+// ErrorPath; when the handler returns, output goes on from the first byte
+// the device did not take, so nothing is lost and nothing doubled.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+namespace air {
+
+// Where the bytes go. Each call returns 0 or an errno value; Write reports
+// through `taken` how many bytes the device accepted before failing.
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    virtual int Open() = 0;
+    virtual int Write(std::string_view bytes, std::size_t& taken) = 0;
+    virtual void Close() = 0;
+    // The DOS error number for an errno of this device.
+    virtual int DosError(int err) const { return DosErrorFromErrno(err); }
+};
+
+// The file "LPT1" in the data folder: appended to when it is absent or a
+// regular file; written straight through when it is a character device or a
+// FIFO (a FIFO without a reader, or one that stops reading, is not ready).
+std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir);
+
+class Printer {
+public:
+    Printer(ErrorPath& errors, std::unique_ptr<PrinterDevice> device);
+
+    // Called between two tries of a device that was not ready, so a retry
+    // loop neither spins nor leaves the keyboard unread.
+    void SetRetryPause(std::function<void()> pause) { pause_ = std::move(pause); }
+
+    // The output routine ends a line with CR LF after this many bytes (the
+    // device starts at 80); 255 means no limit.
+    void SetWidth(int width) { width_ = width; }
+    int Width() const { return width_; }
+
+    void Open();
+    void Send(std::string_view bytes);
+    void Line(std::string_view bytes = {});  // bytes, then CR LF
+    void Close();
+    bool IsOpen() const { return open_; }
+
+private:
+    void Deliver(std::string_view bytes);
+
+    ErrorPath& errors_;
+    std::unique_ptr<PrinterDevice> device_;
+    std::function<void()> pause_;
+    int width_ = 80;
+    int column_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace air

@@ -1,0 +1,188 @@
+// Conversions between entry lines and year-file records.
+#include "year_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "column_layout.h"
+#include "mbf.h"
+#include "number_text.h"
+#include "platform/cp437.h"
+
+namespace air {
+
+namespace {
+
+std::string LastChars(std::string_view s, std::size_t n) {
+    return std::string(s.size() > n ? s.substr(s.size() - n) : s);
+}
+
+int RoundClamp(double v, int lo, int hi) {
+    if (std::isnan(v)) return 0;
+    if (v <= lo) return lo;
+    if (v >= hi) return hi;
+    return static_cast<int>(std::lround(v));
+}
+
+const std::string& Bar() {
+    static const std::string bar = Cp437("│");
+    return bar;
+}
+
+}  // namespace
+
+std::string CountText(int byte) {
+    return LastChars(" " + NumberText(byte - 10, Precision::Single), 2);
+}
+
+// Tenths are taken from the byte as a whole number, so no rounding can move
+// a digit. Bytes the save never writes (below 91, above 199) show as the
+// nearest value the three-character cell can hold, keeping the fixed point.
+std::string TenthsText(int byte) {
+    const int tenths = byte - 100;
+    if (tenths == 0) return " . ";
+    if (tenths < 0) return "-." + std::to_string(std::min(-tenths, 9));
+    const int t = std::min(tenths, 99);
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+}
+
+// Totals beyond 99.9 hours either way cannot be typed and do not fit the
+// cell; they show as 99.9 or -9.9.
+std::string TotalTimeText(int value) {
+    if (value == 0) return "  .*";
+    const auto hours = static_cast<double>(static_cast<float>(value) / 10.0f);
+    if (value < -99) return "-9.9";
+    if (value < 10) return LastChars("  " + NumberText(hours, Precision::Single), 4);
+    if (value <= 99) return (NumberText(hours, Precision::Single) + ".0").substr(0, 4);
+    if (value > 999) return "99.9";
+    return (NumberText(hours, Precision::Single) + ".0").substr(1, 4);
+}
+
+std::string CostText(double value) { return LastChars("    " + NumberText(value, Precision::Single), 5); }
+
+std::string EntryLineFromRecord(std::string_view record) {
+    std::string rec(record.substr(0, RecordLength));
+    rec.resize(RecordLength, '\0');
+    const auto byte = [&](int offset) { return static_cast<unsigned char>(rec[static_cast<std::size_t>(offset)]); };
+    const ColumnLayout& layout = BuildColumnLayout();
+    std::string line;
+    line.reserve(LineLength);
+    int offset = 0;
+    for (int c = 1; c <= ColumnCount; ++c) {
+        const ColumnInfo& info = layout[c];
+        switch (info.kind) {
+        case ColumnKind::Text:
+            line += rec.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(info.width));
+            break;
+        case ColumnKind::Count: line += CountText(byte(offset)); break;
+        case ColumnKind::Tenths: line += TenthsText(byte(offset)); break;
+        case ColumnKind::TotalTime: {
+            const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+            line += TotalTimeText(v);
+            break;
+        }
+        case ColumnKind::Cost:
+            line += CostText(MbfSingleValue(reinterpret_cast<const std::uint8_t*>(rec.data()) + offset));
+            break;
+        }
+        if (c != LastColumn) line += Bar();
+        offset += info.bytes;
+    }
+    return line;
+}
+
+std::string RecordFromEntryLine(std::string_view line) {
+    const ColumnLayout& layout = BuildColumnLayout();
+    std::string rec;
+    rec.reserve(RecordLength);
+    for (int c = 1; c <= ColumnCount; ++c) {
+        const ColumnInfo& info = layout[c];
+        const std::string text = ColumnText(line, c);
+        if (info.kind == ColumnKind::Text) {
+            rec += text;
+            continue;
+        }
+        const double v = CellValue(text);
+        switch (info.kind) {
+        case ColumnKind::Count: rec.push_back(static_cast<char>(RoundClamp(v + 10, 0, 255))); break;
+        case ColumnKind::Tenths: rec.push_back(static_cast<char>(RoundClamp(10 * v + 100, 0, 255))); break;
+        case ColumnKind::TotalTime: {
+            const auto t = static_cast<std::uint16_t>(static_cast<std::int16_t>(RoundClamp(10 * v, -32768, 32767)));
+            rec.push_back(static_cast<char>(t & 0xFF));
+            rec.push_back(static_cast<char>(t >> 8));
+            break;
+        }
+        case ColumnKind::Cost: {
+            const auto b = MbfSingleBytes(v);
+            rec.append(reinterpret_cast<const char*>(b.data()), b.size());
+            break;
+        }
+        case ColumnKind::Text: break;
+        }
+    }
+    return rec;
+}
+
+LogHeader ReadLogHeader(std::string_view record) {
+    std::string rec(record.substr(0, RecordLength));
+    rec.resize(RecordLength, '\0');
+    LogHeader h;
+    h.lastDayDate = rec.substr(0, 5);
+    h.lastDayLine = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<unsigned char>(rec[72]) | (static_cast<unsigned char>(rec[73]) << 8)));
+    h.ownerName = rec.substr(21, 19);
+    h.ownerId = rec.substr(13, 8) + rec.substr(5, 8);
+    return h;
+}
+
+namespace {
+
+std::string RightJustify(std::string_view s, std::size_t n) {
+    std::string t(s.substr(0, n));
+    return std::string(n - t.size(), ' ') + t;
+}
+
+std::string LeftJustify(std::string_view s, std::size_t n) {
+    std::string t(s.substr(0, n));
+    t.resize(n, ' ');
+    return t;
+}
+
+}  // namespace
+
+void StoreOwner(std::string_view name, std::string_view id, LogHeader& header) {
+    header.ownerName = RightJustify(name, 19);
+    const std::string_view rest = id.size() > 8 ? id.substr(8) : std::string_view();
+    header.ownerId = LeftJustify(id, 8) + RightJustify(rest, 8);
+}
+
+std::string WriteLogHeader(std::string_view previous, const LogHeader& header) {
+    std::string rec(previous.substr(0, RecordLength));
+    rec.resize(RecordLength, '\0');
+    rec.replace(0, 5, LeftJustify(header.lastDayDate, 5));
+    // The stored ID is the first part (bytes 13-20) and then the second
+    // (bytes 5-12); StoreOwner keeps both eight characters wide.
+    const std::string id = LeftJustify(header.ownerId, 16);
+    rec.replace(5, 8, id.substr(8, 8));
+    rec.replace(13, 8, id.substr(0, 8));
+    rec.replace(21, 19, RightJustify(header.ownerName, 19));
+    const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(header.lastDayLine));
+    rec[72] = static_cast<char>(v & 0xFF);
+    rec[73] = static_cast<char>(v >> 8);
+    return rec;
+}
+
+std::string NewLogHeader(std::string_view name, std::string_view id) {
+    LogHeader h;
+    StoreOwner(name, id, h);
+    h.lastDayDate = "#   1";
+    h.lastDayLine = 1;
+    std::string rec = WriteLogHeader(std::string(RecordLength, '\0'), h);
+    rec[54] = '2';
+    rec[55] = '1';
+    return rec;
+}
+
+}  // namespace air
