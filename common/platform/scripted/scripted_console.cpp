@@ -54,7 +54,7 @@ void ScriptedConsole::TakeMarkers() {
     while (!script_.empty()) {
         Item& front = script_.front();
         if (front.kind == Kind::Snapshot) {
-            shots_.push_back(Shot{front.label, screen_.DumpText(), screen_.DumpColors()});
+            shots_.push_back(Shot{front.label, screen_.DumpText(), screen_.DumpColors(), screen_.Row(), screen_.Col()});
             script_.pop_front();
         } else if (front.kind == Kind::HangUp) {
             const int sig = front.signal;

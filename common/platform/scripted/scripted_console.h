@@ -63,6 +63,8 @@ public:
         std::string label;
         std::string text;
         std::string colors;
+        int cursorRow = 1;
+        int cursorCol = 1;
     };
     const std::vector<Shot>& Shots() const { return shots_; }
     const Shot& ShotNamed(std::string_view label) const;

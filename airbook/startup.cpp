@@ -1,0 +1,158 @@
+// Start-up and exit of the log-book: the year prompt, the titles, the fixed
+// lines, loading, the first screen, and the two ways out (the menu program
+// after a normal exit, or the error handler). The error handler is the only
+// place that decides to retry or to end; before it ends the program on a
+// failure it saves a changed year, so a failure never throws away typing.
+#include <cctype>
+#include <string>
+
+#include "airbook/airbook.h"
+#include "title_set.h"
+
+namespace air {
+
+namespace {
+
+constexpr double kSweepTones[] = {101, 601, 1101, 1601, 2101, 2601, 3101, 3601};
+
+bool IsYear(const std::string& reply) {
+    if (reply.size() != 4) return false;
+    for (char c : reply)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    const int year = std::stoi(reply);
+    return year >= 1901 && year <= 2099;
+}
+
+// Saves a changed year once, the way Esc would, without leaving.
+void SaveBeforeEnding(Airbook& ab) {
+    if (!ab.yearLoaded || ab.yearSaved || ab.savingForTrap || !ab.logModified || ab.inYearFile) return;
+    ab.savingForTrap = true;
+    SaveYearLog(ab);
+    ab.yearSaved = true;
+    ab.savingForTrap = false;
+}
+
+void ErrorTrap(Airbook& ab, int n) {
+    AlertSweep(ab);
+    if (n == dos::FileNotFound) {
+        // A missing menu program after a normal exit is still a normal end.
+        throw ProgramEnd{ab.exiting ? 0 : 1, {}};
+    }
+    if (n == dos::DeviceTimeout || n == dos::DeviceFault) return;  // try again
+    if (!ab.savingForTrap) SaveBeforeEnding(ab);
+    TextScreen& s = ab.screen;
+    s.SetColor(31, 0);
+    s.Locate(1, 1);
+    const std::string message = "DOS ERROR # " + std::to_string(n) + " ";
+    s.Print(message);
+    s.EndLine();
+    s.SetColor(7, 0);
+    ab.console.SetFarewell(message);
+    throw ProgramEnd{1, {}};
+}
+
+void ReadTitles(Airbook& ab) {
+    const TitleSet titles = ReadTitleSet(ab.dir);
+    for (int c = FirstTitledColumn; c <= LastTitledColumn; ++c)
+        ab.columnTitle[static_cast<std::size_t>(c)] = FitTitle(titles.Title(c));
+    ab.columnTitle[31] = "TOTAL$";
+}
+
+void BuildFixedLines(Airbook& ab) {
+    ab.headingLine = MakeHeadingLine(ab.columnTitle);
+    ab.labelLine = MakeLabelLine(ab.yearText);
+    ab.blankLine = MakeBlankLine();
+    ab.endMarkerLine = MakeEndMarkerLine();
+    ab.selectPrefix = MakeSelectPrefix();
+}
+
+std::string AskYear(Airbook& ab) {
+    TextScreen& s = ab.screen;
+    s.Print("The Airledger will hold 200 year's of information");
+    s.EndLine();
+    s.SetColor(0, 7);
+    std::string bar = " X = ABORT   [BLANK] = Current yr  1900>YR>2099 = ABORT   Max entries/yr =";
+    bar += " " + std::to_string(EntryCapacity) + " ";
+    bar.resize(TextScreen::Cols, ' ');
+    s.Print(bar);
+    s.EndLine();
+    s.SetColor(15, 1);
+    s.Print(Cp437(" INPUT YEAR.....e.g.,1988:  ▒▒▒▒\x1d\x1d\x1d\x1d"));
+    std::string reply = LineInput(ab.console);
+    if (reply.empty()) {
+        const std::string today = ab.system.Today();
+        reply = today.size() >= 4 ? today.substr(today.size() - 4) : today;
+    }
+    return reply;
+}
+
+}  // namespace
+
+void StartAirbook(Airbook& ab) {
+    ab.errors.Install([&ab](int n) { ErrorTrap(ab, n); });
+
+    const std::string reply = AskYear(ab);
+    if (reply == "X" || !IsYear(reply)) ExitToMenu(ab);
+    ab.yearText = reply;
+
+    ab.yearLog.assign(EndMarkerLineNumber + 1, std::string());
+    ReadTitles(ab);
+    BuildFixedLines(ab);
+    for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = ab.blankLine;
+    ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
+
+    ab.screen.SetColor(7, 0);
+    ab.screen.Clear();
+    ab.cursorRow = FirstGridRow;
+    ab.cursorColumn = FirstGridCol;
+    ab.lastDayLine = 1;
+
+    LoadYearLog(ab);
+    ab.yearLoaded = true;
+    OpenCenturyFile(ab.dir);
+    AddPriorYears(ab.dir, ab.yearText, ab.priorTotals);
+    for (auto& m : ab.marks) m.clear();
+
+    ab.screen.SetColor(7, 0);
+    ab.screen.Clear();
+    DrawKeyLegend(ab);
+    ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
+    ab.topLine = ab.lastDayLine;
+    ab.leftColumn = 1;
+    ab.viewOffset = ab.layout[1].start;
+    DrawGrid(ab);
+    SumsBox(ab);
+    FlushKeyboard(ab);
+    ab.key = Key{};
+}
+
+void AlertSweep(Airbook& ab) {
+    ab.console.Bell();
+    for (double hz : kSweepTones) ab.console.Tone(hz, 0.1);
+}
+
+void FlushKeyboard(Airbook& ab) { ab.console.FlushKeyboard(); }
+
+void ExitToMenu(Airbook& ab) {
+    ab.exiting = true;
+    AlertSweep(ab);
+    for (;;) {
+        if (auto path = ab.system.FindProgram("LOAFER")) throw ProgramEnd{0, *path};
+        ab.errors.Fail(dos::FileNotFound);
+    }
+}
+
+void RunAirbook(Machine& machine) {
+    Airbook ab(machine);
+    try {
+        StartAirbook(ab);
+        KeyLoop(ab);
+    } catch (const TerminationRequest& t) {
+        // The terminal is gone or we were told to stop: keep the pilot's
+        // typing, as Esc would, but start nothing in our place.
+        SaveBeforeEnding(ab);
+        throw ProgramEnd{128 + t.signal, {}};
+    }
+}
+
+}  // namespace air

@@ -1,0 +1,228 @@
+// The platform layer: PRINT-style screen writes, line input, case-blind DOS
+// names and whole-file replacement that never leaves a half-written file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "column_layout.h"
+#include "framer.h"
+#include "platform/dos_file.h"
+#include "platform/scripted/scripted_console.h"
+#include "platform/text_screen.h"
+#include "support/scripted_machine.h"
+#include "title_set.h"
+
+namespace air {
+namespace {
+
+TEST(TextScreen, ColumnEightyLeavesTheCursorPendingSoOneLineEndMovesOneRow) {
+    TextScreen s;
+    s.Print(std::string(80, '='));
+    EXPECT_EQ(s.Row(), 1);
+    EXPECT_EQ(s.Col(), 80);
+    s.EndLine();
+    s.Print("next");
+    EXPECT_EQ(s.RowBytes(2).substr(0, 4), "next");
+    EXPECT_EQ(s.RowBytes(3).substr(0, 4), "    ");
+}
+
+TEST(TextScreen, LastCellOfRowTwentyFiveIsWrittenWithoutScrolling) {
+    TextScreen s;
+    s.Locate(1, 1);
+    s.Print("top");
+    s.Locate(25, 1);
+    s.Print(std::string(80, 'L'));
+    EXPECT_EQ(s.RowBytes(1).substr(0, 3), "top");
+    EXPECT_EQ(s.CharAt(25, 80), 'L');
+    s.Print("!");  // only a further character scrolls
+    EXPECT_EQ(s.RowBytes(24), std::string(80, 'L'));
+    EXPECT_EQ(s.CharAt(25, 1), '!');
+}
+
+TEST(TextScreen, CursorCodesMoveWithoutShowingAnything) {
+    TextScreen s;
+    s.Locate(5, 10);
+    s.Print("ab\x1d\x1d\x1e\x1c\x1f");
+    EXPECT_EQ(s.Row(), 5);
+    EXPECT_EQ(s.Col(), 11);
+    EXPECT_EQ(s.RowBytes(5).substr(9, 3), "ab ");
+    EXPECT_EQ(s.RowBytes(4), std::string(80, ' '));
+    s.Locate(1, 1);
+    s.Print("\x1e\x1d");  // no wrap at the edges
+    EXPECT_EQ(s.Row(), 1);
+    EXPECT_EQ(s.Col(), 1);
+}
+
+TEST(TextScreen, DumpsShowGlyphsAndColourLayer) {
+    TextScreen s;
+    s.SetColor(0, 7);
+    s.Print(Cp437("╔═╗"));
+    s.SetColor(15, 1);
+    s.Print("x");
+    EXPECT_EQ(s.DumpText().substr(0, 10), "╔═╗x");
+    EXPECT_EQ(s.DumpColors().substr(0, 5), "HHHP.");
+}
+
+TEST(LineInput, EchoesOverTheFieldAndBackspaceRestoresIt) {
+    ScriptedConsole c;
+    c.Screen().Print(Cp437("Q: ▒▒▒▒\x1d\x1d\x1d\x1d"));
+    c.Type("19").Press(ch::Backspace).Type("89").Press(ch::Enter);
+    EXPECT_EQ(LineInput(c), "189");
+    EXPECT_EQ(c.Screen().RowText(1).substr(0, 9), "Q: 189▒");
+    EXPECT_EQ(c.Screen().Row(), 2);
+    EXPECT_EQ(c.Screen().Col(), 1);
+}
+
+TEST(LineInput, StopsAtTheEndOfTheRow) {
+    ScriptedConsole c;
+    c.Screen().Locate(3, 77);
+    c.Type("abcdef").Press(ch::Enter);
+    EXPECT_EQ(LineInput(c), "abcd");
+    EXPECT_EQ(c.Bells(), 2);
+}
+
+TEST(Framer, SelectionDialogFrameOpensRowByRowWithFiveTones) {
+    ScriptedConsole c;
+    c.Screen().SetColor(0, 7);
+    int width = 61;
+    Framer(c, 10, width, 5, 4, 2000);
+    EXPECT_EQ(width, 59);
+    const std::string top = "╔" + [] { std::string s; for (int i = 0; i < 59; ++i) s += "═"; return s; }() + "╗";
+    const std::string bottom = "╚" + [] { std::string s; for (int i = 0; i < 59; ++i) s += "═"; return s; }() + "╝";
+    const std::string inside = "║" + std::string(59, ' ') + "║";
+    std::string expected;
+    for (int r = 1; r <= 25; ++r) {
+        std::string row;
+        if (r == 4) row = std::string(9, ' ') + top + std::string(10, ' ');
+        else if (r >= 5 && r <= 9) row = std::string(9, ' ') + inside + std::string(10, ' ');
+        else if (r == 10) row = std::string(9, ' ') + bottom + std::string(10, ' ');
+        else row = std::string(80, ' ');
+        expected += row + "\n";
+    }
+    EXPECT_EQ(c.Screen().DumpText(), expected);
+    EXPECT_EQ(c.Screen().DumpColors().substr(81 * 4 + 9, 61), std::string(61, 'H'));
+    EXPECT_EQ(c.Tones(), std::vector<ToneEvent>(5, ToneEvent{2000, 1}));
+    EXPECT_EQ(c.Screen().Row(), 10);
+    EXPECT_EQ(c.Screen().Col(), 71);
+}
+
+TEST(Framer, NoRowsDrawsOnlyTheTopEdgeAndNoTone) {
+    ScriptedConsole c;
+    int width = 2;
+    Framer(c, 1, width, 0, 1, 1000);
+    EXPECT_EQ(c.Screen().RowText(1).substr(0, 6), "╔╗");
+    EXPECT_TRUE(c.Tones().empty());
+    EXPECT_EQ(c.Screen().Row(), 2);
+    EXPECT_EQ(c.Screen().Col(), 1);
+}
+
+// Fails the chosen operation on a file whose path ends with `name`.
+class FailOnce : public FileFaults {
+public:
+    FailOnce(FileOp op, int err) : op_(op), err_(err) {}
+    int Check(FileOp op, const std::string&) override {
+        if (op != op_ || used_) return 0;
+        used_ = true;
+        return err_;
+    }
+
+private:
+    FileOp op_;
+    int err_;
+    bool used_ = false;
+};
+
+TEST(DataDir, FindsDosFilesWhateverTheirCaseAndWritesBackToThem) {
+    test::TempDir dir;
+    dir.Write("log1988.lgg", "old");
+    ErrorPath errors;
+    DataDir data(dir.Path(), errors);
+    EXPECT_EQ(data.ReadWhole("LOG1988.LGG").value(), "old");
+    data.ReplaceWhole("LOG1988.LGG", "new");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"log1988.lgg"});
+    EXPECT_EQ(dir.Read("log1988.lgg").value(), "new");
+}
+
+TEST(DataDir, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
+    for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Rename}) {
+        test::TempDir dir;
+        dir.Write("CENTURY.LGG", "old content");
+        ErrorPath errors;
+        std::vector<int> reported;
+        errors.Install([&](int n) {
+            reported.push_back(n);
+            throw ProgramEnd{1, {}};
+        });
+        DataDir data(dir.Path(), errors);
+        FailOnce fault(op, ENOSPC);
+        data.SetFaults(&fault);
+        EXPECT_THROW(data.ReplaceWhole("CENTURY.LGG", "new content"), ProgramEnd);
+        EXPECT_EQ(reported, std::vector<int>{61});
+        EXPECT_EQ(dir.Read("CENTURY.LGG").value(), "old content");
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"CENTURY.LGG"});
+    }
+}
+
+TEST(DataDir, ARetriedReplacementCompletes) {
+    test::TempDir dir;
+    ErrorPath errors;
+    int failures = 0;
+    errors.Install([&](int) { ++failures; });  // returning means: try again
+    DataDir data(dir.Path(), errors);
+    FailOnce fault(FileOp::Write, EAGAIN);
+    data.SetFaults(&fault);
+    data.ReplaceWhole("HOURS", "text");
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(dir.Read("HOURS").value(), "text");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"HOURS"});
+}
+
+TEST(TitleSet, ReadsItemsAsTheFileHoldsThem) {
+    test::TempDir dir;
+    std::string file = "Jo Pilot, ATP\r\n  CFI 1234\r\n";
+    const char* titles[] = {"  TT  ", "SEVENLT", "      ", "ab"};
+    for (int i = 0; i < 24; ++i) file += std::string(i < 4 ? titles[i] : "T" + std::to_string(i)) + "\r\n";
+    file += "\x1a";
+    dir.Write("LOGTITLE.LGG", file);
+    ErrorPath errors;
+    DataDir data(dir.Path(), errors);
+    const TitleSet t = ReadTitleSet(data);
+    EXPECT_EQ(t.pilotName, "Jo Pilot, ATP");
+    EXPECT_EQ(t.pilotId, "CFI 1234");
+    EXPECT_EQ(t.Title(7), "TT    ");
+    EXPECT_EQ(t.Title(8), "SEVENL");
+    EXPECT_EQ(t.Title(9), "      ");
+    EXPECT_EQ(t.Title(10), "ab    ");
+    EXPECT_EQ(t.Title(30), "T23   ");
+    // Written back: every title six characters, no leading blanks.
+    WriteTitleSet(data, t);
+    EXPECT_EQ(dir.Read("LOGTITLE.LGG").value().substr(0, 41),
+              "Jo Pilot, ATP\r\nCFI 1234\r\nTT    \r\nSEVENL\r\n");
+}
+
+TEST(TitleSet, MissingOrShortFilesFailWithTheirNumbers) {
+    struct Case {
+        int lines;
+        int error;
+    } cases[] = {{-1, 53}, {25, 62}, {0, 62}};
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        if (c.lines >= 0) {
+            std::string file;
+            for (int i = 0; i < c.lines; ++i) file += "x\r\n";
+            dir.Write("LOGTITLE.LGG", file);
+        }
+        ErrorPath errors;
+        int reported = 0;
+        errors.Install([&](int n) {
+            reported = n;
+            throw ProgramEnd{1, {}};
+        });
+        DataDir data(dir.Path(), errors);
+        EXPECT_THROW(ReadTitleSet(data), ProgramEnd);
+        EXPECT_EQ(reported, c.error) << c.lines << " lines";
+    }
+}
+
+}  // namespace
+}  // namespace air
