@@ -1,0 +1,79 @@
+// The totals carried forward from the years before the log: record 1 (the
+// year 1900) of CENTURY.LGG, loaded before the screen is drawn and saved
+// after it, and the page that prints them. Saving goes titles file first,
+// then record 1, then the page, so a printer that fails never costs the
+// pilot what was typed.
+#include <string>
+
+#include "airtitle/airtitle.h"
+#include "number_text.h"
+
+namespace air {
+
+namespace {
+
+// The page's two-character column numbers: " 7" to "30".
+std::string ColumnNumber(int column) {
+    const std::string text = NumberText(column, Precision::Single);
+    return text.substr(text.size() - 2);
+}
+
+std::string Byte(unsigned value) { return std::string(1, static_cast<char>(value)); }
+
+}  // namespace
+
+void LoadPreviousTotals(Airtitle& at) {
+    at.previousTotals.fill(0);
+    OpenCenturyFile(at.dir);
+    // Records 1 to 1901 - 1900: the year-1900 record alone.
+    AddPriorYears(at.dir, "1901", at.previousTotals);
+}
+
+void SavePreviousTotals(Airtitle& at) {
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        at.Total(c) = CellValue(at.screenValues[static_cast<std::size_t>(c)]);
+    double costTotal = 0;
+    costTotal += at.Total(28);
+    costTotal += at.Total(29);
+    costTotal += at.Total(30);
+    at.Total(31) = costTotal;
+
+    TitleSet saved;
+    saved.pilotName = at.titleSet.pilotName;
+    saved.pilotId = at.titleSet.pilotId;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        saved.Title(c) = at.screenTitles[static_cast<std::size_t>(c)];
+    WriteTitleSet(at.dir, saved);
+
+    OpenCenturyFile(at.dir);
+    WriteYearRecord(at.dir, "1900", at.previousTotals, at.Total(31));
+
+    PrintPreviousTotals(at);
+    EndTitleProgram(at, 0);
+}
+
+void PrintPreviousTotals(Airtitle& at) {
+    Printer& p = at.printer;
+    // Every line of the page is short (49 bytes at most), and the program
+    // leaves line breaking to nobody: the page goes out as it stands.
+    p.SetWidth(255);
+    p.Open();
+    const std::string so = Byte(0x8E), dc4 = Byte(0x94);
+    p.Send(Byte(0x9B) + "@");
+    p.Line(so + "PREVIOUS YEARS ACCUMULATED TOTALS ");
+    p.Line();
+    p.Line(std::string(25, ' ') + so + at.system.Today());
+    p.Line();
+    p.Line(" TALLYWINGS AIRLEDGER " + dc4 + Byte(0x0F) + std::string(NoticeOfRights) + Byte(0x92));
+    p.Line();
+    p.Line(so + at.titleSet.pilotName.substr(0, 20) + dc4 + "   " + at.titleSet.pilotId.substr(0, 20));
+    p.Line();
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        p.Line(ColumnNumber(c) + ".- " + at.screenTitles[i] + "  " + at.screenValues[i]);
+    }
+    p.Send(Byte(0x8C));
+    p.Close();
+}
+
+}  // namespace air

@@ -1,0 +1,186 @@
+// The titles program from start to the hand-over to saving: the pilot's
+// name and identification when none is stored, the 24 rows of titles and
+// totals, the NOTES box, the editing, and the read-back of the screen. The
+// screen itself is the working copy: what the editor leaves in the cells is
+// what is saved and printed.
+#include <cmath>
+#include <string>
+
+#include "airtitle/airtitle.h"
+#include "framer.h"
+#include "number_text.h"
+
+namespace air {
+
+namespace {
+
+constexpr int NotesLeft = 23;
+constexpr int NotesWidth = 56;
+constexpr int NotesTop = 6;
+constexpr int NotesTone = 2000;
+
+const ScreenArea EditArea{EditTop, EditBottom, EditLeft, EditRight};
+const ScreenArea TitleCells{EditTop, EditBottom, EditLeft, EditRight - ValueWidth - 1};
+const ScreenArea ValueCells{EditTop, EditBottom, TitleWidth + EditLeft + 1, EditRight};
+
+std::string LastChars(const std::string& text, std::size_t n) {
+    return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
+bool IsHoursColumn(int column) { return column >= 10 && column <= 27; }
+
+// Everything up to the hand-over: every key the pilot gives is read here.
+void EditScreen(Airtitle& at) {
+    FillNoteLines(at);
+    at.titleSet = ReadTitleSet(at.dir);
+    if (at.titleSet.pilotName.empty()) {
+        at.screen.Print("Your name:? ");
+        at.titleSet.pilotName = LineInput(at.console);
+        at.screen.Print("Cert / SS# / tel# / etc.? ");
+        at.titleSet.pilotId = LineInput(at.console);
+    }
+    at.noteLines[1] = "*Name: " + at.titleSet.pilotName;
+    at.noteLines[2] = "*ID #: " + at.titleSet.pilotId;
+    LoadPreviousTotals(at);
+
+    at.screen.SetColor(7, 0);
+    at.screen.Clear();
+    for (int row = EditTop; row <= EditBottom; ++row) DrawTitleRow(at, row);
+    DrawNotes(at);
+
+    ScreenAreaEditor(at.console, EditArea);
+    ReadScreenArea(at.screen, at.screenTitles, TitleCells);
+    ReadScreenArea(at.screen, at.screenValues, ValueCells);
+    ProcessSweep(at.console);
+}
+
+// Keeps the error handler in force for exactly this run.
+class TrapInstalled {
+public:
+    explicit TrapInstalled(Airtitle& at) : errors_(at.errors) {
+        errors_.Install([&at](int dosError) { TitleErrorTrap(at, dosError); });
+    }
+    ~TrapInstalled() { errors_.Install({}); }
+    TrapInstalled(const TrapInstalled&) = delete;
+    TrapInstalled& operator=(const TrapInstalled&) = delete;
+
+private:
+    ErrorPath& errors_;
+};
+
+// The screen as text for the ordinary terminal: trailing blanks and empty
+// rows at the bottom left out, and no line end after the last row (the
+// console adds one).
+std::string ScreenFarewell(const TextScreen& screen) {
+    std::string out;
+    std::size_t keep = 0;
+    for (int r = 1; r <= TextScreen::Rows; ++r) {
+        std::string row = screen.RowText(r);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (r > 1) out += '\n';
+        out += row;
+        if (!row.empty()) keep = out.size();
+    }
+    out.resize(keep);
+    return out;
+}
+
+}  // namespace
+
+void FillNoteLines(Airtitle& at) {
+    auto& n = at.noteLines;
+    n[3] = "*MOVE CURSOR \x11\x17\x10...change Titles & Hours as desired!";
+    n[4] = "*[End] / [Esc] = Process.";
+    n[5] = "*Titles will apply to all years.";
+    n[6] = "*TT's will be added to recorded times.";
+    n[7] = "*All entries must be plus (+)";
+    n[8] = "*Titles & TT's may be changed at your option.";
+    n[9] = "   Insert diskette in A: or B:";
+    n[10] = "   d:/>TITLE[Enter]....to return to this procedure.";
+    n[11] = "   The Hard disc is automatically up-dated.";
+    n[12] = "*Insert Previous Yrs Accumulated Total Hours (TT's)";
+    n[13] = "   which will  not  be itemized (recorded) in log.";
+    n[14] = "*FUEL, MISC & MAINT/RENTAL dedicated to Expense $";
+}
+
+std::string ValueField(int column, double total) {
+    // The whole part is taken toward zero, so a negative total shows the
+    // same digits as a positive one and reads back as it was typed.
+    const double whole = std::trunc(total);
+    if (!IsHoursColumn(column)) {
+        const Precision p = column >= 28 ? Precision::Double : Precision::Single;
+        return LastChars("      " + NumberText(whole, p), ValueWidth);
+    }
+    std::string wholeText = NumberText(whole, Precision::Single);
+    // A total between -1 and 0 keeps its sign, which a whole part of 0
+    // would otherwise drop.
+    if (total < 0 && whole == 0) wholeText = "-0";
+    const double tenths = std::round((total - whole) * 10);
+    const std::string tenthsText = NumberText(tenths, Precision::Single);
+    const auto digit = tenthsText.find_first_of("0123456789");
+    return LastChars("     " + wholeText, 5) + "." + tenthsText.substr(digit, 1);
+}
+
+void DrawTitleRow(Airtitle& at, int row) {
+    TextScreen& s = at.screen;
+    const int column = row - EditTop + FirstNumericColumn;
+    s.SetColor(7, 0);
+    s.Print(LastChars(NumberText(column, Precision::Single), 2) + ".- ");
+    s.SetColor(0, 7);
+    s.Print(at.titleSet.Title(column) + "\xB3" + ValueField(column, at.Total(column)));
+    // The last row ends without a line end, so the screen never scrolls.
+    if (row < EditBottom) s.EndLine();
+}
+
+void DrawNotes(Airtitle& at) {
+    TextScreen& s = at.screen;
+    s.SetColor(7, 4);
+    s.Locate(NotesTop, NotesLeft);
+    int width = NotesWidth;
+    Framer(at.console, NotesLeft, width, NoteCount, NotesTop, NotesTone);
+    // From here on `width` is the inside width of the frame.
+    s.SetColor(15, 1);
+    s.Locate(NotesTop, NotesLeft + width / 2 - 1);
+    s.Print("NOTES");
+    s.EndLine();
+    for (int n = 1; n <= NoteCount; ++n) {
+        std::string line = at.noteLines[static_cast<std::size_t>(n)];
+        line.resize(static_cast<std::size_t>(width - 2), ' ');
+        s.Locate(s.Row(), NotesLeft + 1);
+        s.Print(" " + line);
+        s.EndLine();
+    }
+    s.Locate(1, 21);
+    s.Print("number of");
+    s.Locate(4, 21);
+    s.Print("hrs");
+    s.Locate(22, 21);
+    s.Print("dollars");
+}
+
+void ProcessSweep(Console& console) {
+    for (int hz = 4100; hz >= 100; hz -= 200) console.Tone(hz, 0.1);
+}
+
+void EndTitleProgram(Airtitle& at, int status) {
+    at.console.SetFarewell(ScreenFarewell(at.screen));
+    throw ProgramEnd{status, {}};
+}
+
+void RunAirtitle(Machine& machine) {
+    Airtitle at(machine);
+    TrapInstalled trap(at);
+    try {
+        EditScreen(at);
+        SavePreviousTotals(at);
+    } catch (const TerminationRequest& request) {
+        // The terminal is gone or the program was told to stop. Before the
+        // pilot pressed End or Esc nothing has been written, and nothing is:
+        // a field may be half-typed, and the page could not be printed with
+        // no one there to answer the printer prompt. After End the files are
+        // already saved whole; only the page is left unfinished.
+        EndTitleProgram(at, 128 + request.signal);
+    }
+}
+
+}  // namespace air
