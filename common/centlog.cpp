@@ -59,8 +59,11 @@ void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals
     const std::string content = dir.ReadWhole("CENTURY.LGG").value_or(std::string());
     for (int r = 1; r <= records; ++r) {
         const std::size_t start = static_cast<std::size_t>(r - 1) * CenturyRecordLength;
-        if (start + CenturyRecordLength > content.size()) break;  // beyond the end: zeros
-        AddCenturyRecord(std::string_view(content).substr(start, CenturyRecordLength), totals);
+        if (start >= content.size()) break;  // beyond the end: zeros
+        // A short last record reads with zeros for its missing bytes.
+        std::string record = content.substr(start, CenturyRecordLength);
+        record.resize(CenturyRecordLength, '\0');
+        AddCenturyRecord(record, totals);
     }
 }
 
