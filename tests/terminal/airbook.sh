@@ -17,6 +17,13 @@ EOS
 chmod +x "$TT_TMP/bin/LOAFER"
 path="$TT_TMP/bin:$PATH"
 
+# The grid is shown a moment before the program discards keys typed ahead
+# (after the sums box and its sweep), as the DOS program did: wait that out.
+grid_ready() {
+    tt_wait_for "[Shift-Tab]=Bck Tab" || exit 1
+    sleep 0.5
+}
+
 # The opening screen, then X: through the menu program.
 tt_start -d "$data" -e "PATH=$path" -- "$book"
 tt_wait_for "INPUT YEAR.....e.g.,1988:" || exit 1
@@ -53,8 +60,8 @@ tt_wait_for "ID/SS #" || exit 1
 tt_type "CFI1234567"; tt_send Enter
 tt_wait_for "Is the above correct (y/n):" || exit 1
 tt_type "y"; tt_send Enter
-tt_wait_for "[F2]=PRINT" || exit 1
-tt_wait_for "  / 1" || exit 1
+grid_ready
+tt_has "  / 1" || tt_fail "placeholder lines not shown"
 # A full field leaves the cursor on the next column already; a shorter
 # one is left with Tab.
 tt_type "07/22"
@@ -83,7 +90,8 @@ tt_pass "a flight typed into a new year is saved"
 tt_start -d "$data" -e "PATH=$path" -- "$book"
 tt_wait_for "INPUT YEAR" || exit 1
 tt_type "1988"; tt_send Enter
-tt_wait_for "07/22│KSFO____│KLAX____│Checkride__________│PA28-18│N123A│ 0│ 0│ 0│1.5│" || exit 1
+grid_ready
+tt_has "07/22│KSFO____│KLAX____│Checkride__________│PA28-18│N123A│ 0│ 0│ 0│1.5│" || tt_fail "the saved line is not shown"
 tt_has "Jo Pilot" && tt_fail "owner screen still shown over the grid"
 tt_send Escape
 status=$(tt_wait_exit) || exit 1
