@@ -78,8 +78,9 @@ void ReadScreenArea(const TextScreen& screen, ColumnTexts& target, const ScreenA
 void LoadPreviousTotals(Airtitle& at);
 [[noreturn]] void SavePreviousTotals(Airtitle& at);
 void PrintPreviousTotals(Airtitle& at);
-// The product's notice of rights on the printed page.
-inline constexpr std::string_view NoticeOfRights = "(c) AirLedger developers";
+// The product's notice of rights on the printed page (the same text as on
+// the log-book's pages).
+inline constexpr std::string_view NoticeOfRights = "Copyright (C) AirLedger developers";
 
 // The error handler (title_error_trap.cpp): printer not ready (24, 25) asks
 // for the printer and returns so the operation is tried again; any other

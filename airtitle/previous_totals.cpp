@@ -54,7 +54,7 @@ void SavePreviousTotals(Airtitle& at) {
 
 void PrintPreviousTotals(Airtitle& at) {
     Printer& p = at.printer;
-    // Every line of the page is short (49 bytes at most), and the program
+    // Every line of the page is short (59 bytes at most), and the program
     // leaves line breaking to nobody: the page goes out as it stands.
     p.SetWidth(255);
     p.Open();

@@ -39,7 +39,7 @@ std::string ExpectedPage(const std::string& date, const std::string& name20, con
     p += "\r\n";
     p += std::string(25, ' ') + B(0x8E) + date + "\r\n";
     p += "\r\n";
-    p += " TALLYWINGS AIRLEDGER " + B(0x94) + B(0x0F) + "(c) AirLedger developers" + B(0x92) + "\r\n";
+    p += " TALLYWINGS AIRLEDGER " + B(0x94) + B(0x0F) + "Copyright (C) AirLedger developers" + B(0x92) + "\r\n";
     p += "\r\n";
     p += B(0x8E) + name20 + B(0x94) + "   " + id20 + "\r\n";
     p += "\r\n";

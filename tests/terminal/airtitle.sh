@@ -71,7 +71,7 @@ assert page.startswith(b"\x9b@\x8ePREVIOUS YEARS ACCUMULATED TOTALS \r\n\r\n"), 
 assert page.endswith(b"30.- RENTAL        0\r\n\x8c"), page[-30:]
 lines = page[2:-1].split(b"\r\n")
 assert re.fullmatch(rb" {25}\x8e\d\d-\d\d-\d{4}", lines[2]), lines[2]
-assert lines[4] == b" TALLYWINGS AIRLEDGER \x94\x0f(c) AirLedger developers\x92", lines[4]
+assert lines[4] == b" TALLYWINGS AIRLEDGER \x94\x0fCopyright (C) AirLedger developers\x92", lines[4]
 assert lines[6] == b"\x8eJane Q. Pilot, ATP\x94   CFI 12345", lines[6]
 assert lines[8] == b" 7.- WINGS         0", lines[8]
 assert lines[11] == b"10.- SEL       123.4", lines[11]
