@@ -2,19 +2,59 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 
 namespace air {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A write to a FIFO whose reader has gone raises SIGPIPE, which would end
+// the program before the error could reach the handler. The signal is held
+// back for the one call and a SIGPIPE it raised is taken off again, so the
+// write just fails with EPIPE whatever the process does with the signal.
+ssize_t WriteHoldingPipeSignal(int fd, const char* data, std::size_t size) {
+    sigset_t pipeSet;
+    sigset_t old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    const ssize_t n = ::write(fd, data, size);
+    const int err = errno;
+    if (n < 0 && err == EPIPE && !alreadyPending) {
+        const timespec zero{};
+        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return n;
+}
+
+void Rest(std::chrono::milliseconds ms) {
+    timespec t{0, static_cast<long>(ms.count()) * 1000000L};
+    while (::nanosleep(&t, &t) < 0 && errno == EINTR) {
+    }
+}
+
 class LptDevice : public PrinterDevice {
 public:
-    explicit LptDevice(DataDir& dir) : dir_(dir) {}
+    LptDevice(DataDir& dir, std::chrono::milliseconds busyWait) : dir_(dir), busyWait_(busyWait) {}
     ~LptDevice() override { Close(); }
 
     int Open() override {
@@ -39,22 +79,26 @@ public:
         if (fd_ < 0) {
             if (int err = Open()) return err;
         }
+        const Clock::time_point deadline = Clock::now() + busyWait_;
+        bool saidReady = false;
         while (taken < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + taken, bytes.size() - taken);
+            const ssize_t n = WriteHoldingPipeSignal(fd_, bytes.data() + taken, bytes.size() - taken);
             if (n > 0) {
                 taken += static_cast<std::size_t>(n);
+                saidReady = false;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // A slow reader: wait a while for room before calling the
-                // device not ready.
-                pollfd p{fd_, POLLOUT, 0};
-                int r = ::poll(&p, 1, 2000);
-                if (r > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
-                return r == 0 ? EAGAIN : EPIPE;
+                if (int err = WaitForRoom(deadline, saidReady)) return err;
+                continue;
             }
-            const int err = n < 0 ? errno : EIO;
+            // The reader of a FIFO went away. The descriptor stays open: the
+            // bytes still in the pipe are then read by the next reader
+            // instead of being thrown away with the pipe.
+            if (n < 0 && errno == EPIPE) return EPIPE;
+            int err = n < 0 ? errno : EIO;
+            if (stream_ && (err == EIO || err == ENOSPC)) err = PrinterStatusError(err);
             // The device must be opened again before the next try.
             Close();
             return err;
@@ -84,7 +128,43 @@ public:
     }
 
 private:
+    // A busy device: waits, up to the deadline, for room to write. The
+    // parallel-port driver has no poll of its own and always answers
+    // "ready"; when a write still finds no room after such an answer, a
+    // short rest keeps the wait from spinning.
+    int WaitForRoom(Clock::time_point deadline, bool& saidReady) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return EAGAIN;
+            if (saidReady) Rest(std::min(left, std::chrono::milliseconds(20)));
+            pollfd p{fd_, POLLOUT, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (r == 0) {
+                saidReady = false;
+                continue;
+            }
+            if (p.revents & (POLLERR | POLLHUP)) return EPIPE;
+            saidReady = true;
+            return 0;
+        }
+    }
+
+    // The parallel-port driver reports a printer that is off line, out of
+    // paper or in error all as EIO or ENOSPC; its status lines tell them
+    // apart. Off line or in error is a device fault the pilot can clear, so
+    // it is retried like a missing reader; paper out keeps its own number.
+    int PrinterStatusError(int err) const {
+        int status = 0;
+        if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return err;
+        return LptStatusErrno(status, err);
+    }
+
     DataDir& dir_;
+    std::chrono::milliseconds busyWait_;
     std::string path_;
     int fd_ = -1;
     bool stream_ = false;
@@ -92,7 +172,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir) { return std::make_unique<LptDevice>(dir); }
+int LptStatusErrno(int status, int err) {
+    if (status & LP_POUTPA) return ENOSPC;
+    if (!(status & LP_PSELECD) || !(status & LP_PERRORP)) return ENODEV;
+    return err;
+}
+
+std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir, std::chrono::milliseconds busyWait) {
+    return std::make_unique<LptDevice>(dir, busyWait);
+}
 
 Printer::Printer(ErrorPath& errors, std::unique_ptr<PrinterDevice> device)
     : errors_(errors), device_(std::move(device)) {}
@@ -103,7 +191,9 @@ void Printer::Open() {
         if (err == 0) break;
         const int code = device_->DosError(err);
         errors_.Fail(code);
-        if ((code == dos::DeviceTimeout || code == dos::DeviceFault) && pause_) pause_();
+        // The handler asked for another try: wait a moment first, so a
+        // device that stays away is not hammered in a tight loop.
+        if (pause_) pause_();
     }
     open_ = true;
     column_ = 0;
@@ -117,7 +207,9 @@ void Printer::Deliver(std::string_view bytes) {
         if (err == 0) continue;
         const int code = device_->DosError(err);
         errors_.Fail(code);
-        if ((code == dos::DeviceTimeout || code == dos::DeviceFault) && pause_) pause_();
+        // The handler asked for another try: wait a moment first, so a
+        // device that stays away is not hammered in a tight loop.
+        if (pause_) pause_();
     }
 }
 

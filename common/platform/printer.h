@@ -5,6 +5,7 @@
 // the device did not take, so nothing is lost and nothing doubled.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,14 @@ public:
 // The file "LPT1" in the data folder: appended to when it is absent or a
 // regular file; written straight through when it is a character device or a
 // FIFO (a FIFO without a reader, or one that stops reading, is not ready).
-std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir);
+// A device that takes no bytes for `busyWait` is busy (error 24).
+std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir,
+                                             std::chrono::milliseconds busyWait = std::chrono::milliseconds(1000));
+
+// The errno a failed write to a parallel printer stands for, from the
+// printer's status lines: paper out is ENOSPC, off line or in error ENODEV
+// (a device fault); otherwise `err` as it was.
+int LptStatusErrno(int status, int err);
 
 class Printer {
 public:
