@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "airbook/airbook.h"
+#include "airbook/plog.h"
 #include "centlog.h"
 #include "column_layout.h"
 #include "support/scripted_machine.h"
@@ -229,13 +230,18 @@ struct YearRun {
         m.dir.Write(std::string("LOG") + year + ".LGG", YearFile(records));
         century = BuildCenturyRecord(Totals({{7, 11}, {28, 22}}), 22);  // the carried-forward record
         m.dir.Write("CENTURY.LGG", century);
-        m.console.Type(std::string(year) + "\r").Press(ch::Esc);
+        m.console.Type(std::string(year) + "\r");
+    }
+
+    test::RunResult Leave() {
+        m.console.Press(ch::Esc);
+        return m.Run(RunAirbook);
     }
 };
 
 TEST(YearEndStep, SavingAChangedYearWritesItsRecord) {
     YearRun run("1901", 3);  // a short file: loading marks the year changed
-    const auto result = run.m.Run(RunAirbook);
+    const auto result = run.Leave();
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.startProgram, "/usr/local/bin/loafer");
     EXPECT_EQ(run.m.dir.Read("LOG1901.LGG")->size(), 301u * 86);
@@ -247,7 +253,7 @@ TEST(YearEndStep, SavingAChangedYearWritesItsRecord) {
 
 TEST(YearEndStep, AnUnchangedYearLeavesTheFileAlone) {
     YearRun run("1988", 301);
-    const auto result = run.m.Run(RunAirbook);
+    const auto result = run.Leave();
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), run.century);
 }
@@ -264,11 +270,40 @@ TEST(YearEndStep, FailedYearFileKeepsTheOldRecord) {
     const std::string before = run.century + BuildCenturyRecord(Totals({{7, 77}}), 0);
     run.m.dir.Write("CENTURY.LGG", before);
     run.m.data.SetFaults(&faults);
-    const auto result = run.m.Run(RunAirbook);
+    const auto result = run.Leave();
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.startProgram, "");
     EXPECT_EQ(run.m.console.Screen().RowText(1).substr(0, 15), "DOS ERROR # 61 ");
     EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), before);
+}
+
+// Start-up adds the records of the years before the open one: the
+// lifetime column of the totals page is the year's total plus exactly those.
+TEST(PriorTotals, LifetimeTotalsAddTheEarlierYears) {
+    YearRun run("1989", 301);
+    std::string file;
+    for (int year = 1900; year <= 1990; ++year) {
+        ColumnTotals t{};
+        if (year == 1900) t = Totals({{10, 100.5}, {28, 1000.25}});
+        if (year == 1987) t = Totals({{10, 0.5}, {28, 12.5}});
+        if (year == 1988) t = Totals({{10, 1.5}});
+        if (year >= 1989) t = Totals({{10, 5000}, {28, 5000}});  // the open year and later ones
+        file += BuildCenturyRecord(t, t[28]);
+    }
+    run.m.dir.Write("CENTURY.LGG", file);
+    run.m.console.Extended(scan::F2).Type("\r\r\r\rZ\r");
+    const auto result = run.Leave();
+    EXPECT_TRUE(result.ended);
+    const std::string printed = run.m.Printed();
+    auto lifetime = [&](int column) {
+        const auto at = printed.find(ColumnLabel(column));
+        if (at == std::string::npos) return std::string("<no line>");
+        const auto end = printed.find("\r\n", at);
+        return printed.substr(end - 12, 12);
+    };
+    EXPECT_EQ(lifetime(10), HoursTotalText(2.2 + 100.5 + 0.5 + 1.5));
+    EXPECT_EQ(lifetime(28), MoneyTotalText(45 + 1000.25 + 12.5));
+    EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), file);  // nothing changed, nothing written
 }
 
 }  // namespace
