@@ -1,0 +1,79 @@
+// Turns what a terminal sends into PC keys. Terminals encode the same key in
+// several ways (xterm's CSI and SS3 forms with a modifier number, rxvt's
+// "^"/"$"/"@" suffixes, the Linux console's "ESC [ [ A"), so the decoder
+// holds one table of byte sequences, built from templates and expanded over
+// the xterm modifier numbers 2-8, and matches bytes against it as they
+// arrive. It is pure: fed one byte at a time, it needs no terminal, and the
+// caller decides when a held Esc has waited long enough to be a lone Esc.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace air {
+
+class KeyDecoder {
+public:
+    // The built-in table of xterm, vt100, rxvt, tmux/screen and Linux
+    // console sequences.
+    KeyDecoder();
+
+    // Adds a sequence (one starting with Esc) unless it is already known or
+    // would clash with a known one (be a prefix of one, or have one as its
+    // prefix). Used for the terminal's own terminfo key strings, which come
+    // last. Returns whether it was added.
+    bool AddSequence(std::string_view bytes, Key key);
+
+    // Feeds one byte from the terminal; returns the keys it completes (none
+    // while a sequence or a UTF-8 character is still incomplete).
+    std::vector<Key> Feed(std::uint8_t byte);
+
+    // True while an Esc-led sequence is held waiting for more bytes; the
+    // caller calls Timeout when no byte came within the escape delay.
+    bool Pending() const { return !seq_.empty(); }
+    // The rest of the sequence did not come: a held lone Esc is the Esc key,
+    // "Esc x" is Alt-x; an incomplete longer sequence is dropped.
+    std::vector<Key> Timeout();
+
+    // Forgets anything held (used when type-ahead is discarded).
+    void Reset();
+
+    // The table itself, for the terminal to register with its own input
+    // layer and for tests.
+    const std::map<std::string, Key>& Table() const { return table_; }
+
+private:
+    enum class Match { None, Prefix, Exact };
+    Match Lookup(std::string_view s, Key& key) const;
+    void Step(std::vector<Key>& out);
+    void FeedPlain(std::uint8_t byte, std::vector<Key>& out);
+    void FeedUtf8(std::uint8_t byte, std::vector<Key>& out);
+    static void EmitAltChar(std::uint8_t c, std::vector<Key>& out);
+
+    std::map<std::string, Key> table_;
+    std::string seq_;          // held Esc-led bytes
+    char32_t utf8Code_ = 0;    // UTF-8 character being assembled
+    int utf8Left_ = 0;         // continuation bytes still expected
+    char32_t utf8Min_ = 0;     // smallest code point of that length
+};
+
+// The PC key for an ncurses key code (KEY_LEFT, KEY_SLEFT, KEY_F(n),
+// KEY_BTAB, KEY_ENTER, KEY_BACKSPACE...). Codes that ncurses assigns at run
+// time for extended terminfo keys are looked up by their name (keyname()).
+std::optional<Key> KeyFromCursesCode(int code);
+
+// The PC key for a terminfo key capability name: "kcub1" (left), "kLFT5"
+// (Ctrl-Left), "kf49" (Alt-F1), "kcbt" (Shift-Tab) and so on.
+std::optional<Key> KeyFromCapabilityName(std::string_view name);
+
+// Every capability name KeyFromCapabilityName knows, so that a terminal's
+// terminfo entry can be searched for them.
+const std::vector<std::string>& KeyCapabilityNames();
+
+}  // namespace air

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The terminal backend gives the terminal back on every way out: a normal
+# close (the last message then shows on the normal screen), SIGTERM, SIGINT
+# and SIGHUP (the program is told through TerminationRequest and unwinds), a
+# crash (restored before the process dies), and a real hang-up (the terminal
+# vanishes: the program must still end, not hang). "Given back" means the
+# terminal modes are the ones the shell had before (stty -g), the normal
+# screen is shown, the cursor is visible and the keypad in normal mode.
+set -uo pipefail
+source "$(dirname "$0")/lib.bash"
+
+probe=$(tt_bin keyprobe) || exit 1
+
+# Not a terminal: a clear message, no full-screen attempt.
+msg=$("$probe" </dev/null 2>&1 >/dev/null)
+[[ $? == 1 && $msg == *"needs a terminal"* ]] || tt_fail "without a terminal: \"$msg\""
+tt_pass "refuses to start without a terminal"
+
+start_probe() {
+    rm -f "$TT_TMP/log"
+    tt_start -- "$probe" "$TT_TMP/log"
+    probe_pid >/dev/null
+    tt_wait_for "keyprobe"
+}
+
+probe_pid() {
+    tt_poll "$TT_TIMEOUT" test -s "$TT_TMP/log" || tt_fail "keyprobe did not start"
+    sed -n 's/^pid //p' "$TT_TMP/log"
+}
+
+check_restored() {
+    local what=$1 want_status=$2 status
+    status=$(tt_wait_exit) || exit 1
+    [[ $status == "$want_status" ]] || tt_fail "$what: exit status $status, expected $want_status"
+    tt_modes_restored
+    local state
+    state=$(tt_format 'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_cursor_flag}#{keypad_flag}')
+    [[ $state == "alternate=0 cursor=1 keypad=00" ]] || tt_fail "$what: terminal left as $state"
+    tt_pass "$what: terminal restored"
+}
+
+# A normal end: the farewell is printed after the restore, so it is on the
+# normal screen and stays there.
+start_probe
+tt_send Left
+tt_wait_for "001 key 0 75"
+tt_send q
+check_restored "quit" 0
+tt_has "keyprobe: 2 keys, goodbye" || tt_fail "quit: farewell not on the normal screen"
+tt_has "001 key 0 75" && tt_fail "quit: the full-screen display was left behind"
+tt_wait_file_has "$TT_TMP/log" "closed"
+tt_pass "quit: farewell shown"
+
+# Termination signals reach the program as TerminationRequest.
+for sig in TERM:15 INT:2 HUP:1; do
+    start_probe
+    kill -s "${sig%%:*}" "$(probe_pid)"
+    tt_wait_file_has "$TT_TMP/log" "terminated ${sig#*:}"
+    check_restored "SIG${sig%%:*}" 2
+done
+
+# A crash: the terminal is restored, then the signal does its work.
+start_probe
+tt_type '!'
+check_restored "abort" 134
+
+# A real hang-up: the terminal goes away under the program.
+start_probe
+pid=$(probe_pid)
+tt_stop
+tt_wait_file_has "$TT_TMP/log" "terminated 1"
+tt_poll "$TT_TIMEOUT" bash -c "! kill -0 $pid 2>/dev/null" || tt_fail "hang-up: keyprobe is still running"
+tt_pass "hang-up: program ended"
+
+echo "lifecycle: all passed"
