@@ -10,6 +10,8 @@
 #include "airbook/plog.h"
 #include "column_layout.h"
 #include "support/scripted_machine.h"
+#include "support/year_fixture.h"
+#include "year_record.h"
 
 namespace air {
 namespace {
@@ -474,6 +476,134 @@ TEST(PrintJob, EscAfterTheLastPageEjectsOneMoreSheet) {
     EXPECT_TRUE(SameBytes(b.m.Printed(), Listing("HOURS", HoursHeadingText(), Bench::MarksLine({}).substr(0, 134),
                                                  {FlightHours(1)}) +
                                              "\x8c\x9b\x40"));
+}
+
+// --- From the grid's F2 to the paper ---------------------------------------
+
+// A year of three lines (LastDayLine 3) after placeholders, with the titles
+// of these tests.
+std::string ThreeFlightYear() {
+    std::string file = test::HeaderBytes("08/01", "  567890", "CFI12345", "           Jo Pilot", 3);
+    test::FixtureLine a;
+    a.date = "07/20";
+    a.from = "KSFO    ";
+    a.to = "KLAX    ";
+    a.makeModel = "PA28-18";
+    a.tail = "N123A";
+    a.counts[0] = 12;
+    a.tenths[3] = 115;
+    a.totalTenths = 15;
+    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    a.costs[1] = std::string("\x00\x00\x48\x84", 4);  // 12.5
+    test::FixtureLine b = a;
+    b.date = "07/22";
+    b.tenths[3] = 123;
+    b.totalTenths = 23;
+    test::FixtureLine c = a;
+    c.date = "08/01";
+    file += test::RecordBytes(a) + test::RecordBytes(b) + test::RecordBytes(c);
+    for (int n = 4; n <= 300; ++n) file += test::RecordBytes(test::PlaceholderFixture(n));
+    return file;
+}
+
+std::string TitlesFile() {
+    std::string file = "Jo Pilot\r\nCFI12345  567890\r\n";
+    for (const char* t : kTitles) file += std::string(t) + "\r\n";
+    return file;
+}
+
+// The stream of a print job over the same log, started straight from its
+// state: what F2 must produce once its dialog has answered "every line up to
+// the last day, no filter, no marks".
+std::string DirectStream() {
+    Bench b;
+    const std::string year = ThreeFlightYear();
+    for (int n = 1; n <= 300; ++n)
+        b.ab.Line(n) = EntryLineFromRecord(std::string_view(year).substr(static_cast<std::size_t>(n) * 86, 86));
+    b.ab.ownerName = "           Jo Pilot";
+    b.ab.ownerId = "CFI12345  567890";
+    b.Print(1, 3);
+    return b.m.Printed();
+}
+
+// A printer that takes bytes into `bytes`, and fails with EAGAIN (24)
+// `failures` times once `failAt` bytes have been taken, taking part of the
+// write each time.
+struct CountingDevice : PrinterDevice {
+    std::string* bytes = nullptr;
+    std::size_t failAt = 0;
+    int failures = 0;
+    int Open() override { return 0; }
+    int Write(std::string_view b, std::size_t& taken) override {
+        if (failures > 0 && bytes->size() + b.size() > failAt) {
+            --failures;
+            taken = failAt > bytes->size() ? std::min(b.size(), failAt - bytes->size()) : 0;
+            bytes->append(b.substr(0, taken));
+            return EAGAIN;
+        }
+        bytes->append(b);
+        taken = b.size();
+        return 0;
+    }
+    void Close() override {}
+};
+
+struct Book {
+    std::string printed;
+    CountingDevice* device;
+    test::ScriptedMachine m;
+    int pauses = 0;
+
+    explicit Book(int failures = 0, std::size_t failAt = 0)
+        : device(new CountingDevice), m(std::unique_ptr<PrinterDevice>(device)) {
+        device->bytes = &printed;
+        device->failures = failures;
+        device->failAt = failAt;
+        m.system.programs["LOAFER"] = "/opt/menu/LOAFER";
+        m.dir.Write("LOGTITLE.LGG", TitlesFile());
+        m.dir.Write("LOG1988.LGG", ThreeFlightYear());
+        m.printer.SetRetryPause([this] {
+            ++pauses;
+            m.console.Idle(9);
+        });
+        // F2, four empty answers, Enter at the sub-fields: every line up to
+        // the last day. Then Esc leaves the grid.
+        m.console.Type("1988\r").Extended(scan::F2).Type("\r\r\r\r").Type("\r").Snapshot("back").Press(ch::Esc);
+    }
+};
+
+TEST(PrintFromTheGrid, F2PrintsTheJobAndReturnsToTheGrid) {
+    Book book;
+    const test::RunResult r = book.m.Run(RunAirbook);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.startProgram, "/opt/menu/LOAFER");
+    EXPECT_TRUE(book.m.console.ScriptDone());
+    EXPECT_TRUE(SameBytes(book.printed, DirectStream()));
+    EXPECT_EQ(book.pauses, 0);
+    // The spool files stay behind, one line per counted line.
+    const std::string hours = book.m.dir.Read("HOURS").value_or("");
+    EXPECT_EQ(std::count(hours.begin(), hours.end(), '\n'), 3);
+    EXPECT_EQ(hours.substr(0, 6), "07/20|");
+    // Back in the grid at the last day, the sums box showing the job's sums.
+    const std::string back = book.m.console.ShotNamed("back").text;
+    EXPECT_NE(back.find("\n█08/01│KSFO    │"), std::string::npos) << back;
+    EXPECT_NE(back.find("║ TT  =5.3   ║ FUEL=135   ║ MISC=37.5  ║"), std::string::npos) << back;
+}
+
+// Not ready twice in the middle of the first page: the program sounds the
+// sweep at each failure, waits, tries again, and the paper is the same.
+TEST(PrintFromTheGrid, APrinterNotReadyTwiceMidPageLosesAndDoublesNothing) {
+    Book ready;
+    ASSERT_TRUE(ready.m.Run(RunAirbook).ended);
+    Book flaky(2, 700);
+    const test::RunResult r = flaky.m.Run(RunAirbook);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.startProgram, "/opt/menu/LOAFER");
+    ASSERT_GT(ready.printed.size(), 1400u);
+    EXPECT_TRUE(SameBytes(flaky.printed, ready.printed));
+    EXPECT_EQ(flaky.m.console.CountSweeps(), ready.m.console.CountSweeps() + 2);
+    EXPECT_EQ(flaky.pauses, 2);
+    EXPECT_EQ(flaky.m.console.IdleTicks(), 18);
 }
 
 }  // namespace
