@@ -95,9 +95,14 @@ check_resize() {
     tt_pass "too-small notice, keys held back, screen restored"
 }
 
-for term in xterm-256color tmux-256color screen-256color; do
+# The last run also has the plain C locale: the screen must still be drawn
+# in UTF-8 and typed UTF-8 still understood.
+for run in xterm-256color tmux-256color "screen-256color LC_ALL=C"; do
+    term=${run%% *}
+    locale=()
+    [[ $run == *LC_ALL=C ]] && locale=(-e LC_ALL=C)
     count=0
-    tt_start -t "$term" -- "$probe" "$TT_TMP/$term.log"
+    tt_start -t "$term" "${locale[@]}" -- "$probe" "$TT_TMP/$term.log"
     tt_wait_for "keyprobe"
     # Colours in DOS order: bright yellow (14) on blue (1) is the terminal's
     # bright yellow (ANSI 11) on blue (ANSI 4).
@@ -108,7 +113,7 @@ for term in xterm-256color tmux-256color screen-256color; do
     for entry in "${keys[@]}"; do
         expect_key "${entry%%|*}" "${entry#*|}"
     done
-    tt_pass "$term: ${#keys[@]} keys"
+    tt_pass "$run: ${#keys[@]} keys"
     [[ $term == xterm-256color ]] && check_resize
     tt_send q
     status=$(tt_wait_exit) || exit 1

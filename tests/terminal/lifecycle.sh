@@ -2,7 +2,8 @@
 # The terminal backend gives the terminal back on every way out: a normal
 # close (the last message then shows on the normal screen), SIGTERM, SIGINT
 # and SIGHUP (the program is told through TerminationRequest and unwinds), a
-# crash (restored before the process dies), and a real hang-up (the terminal
+# crash or an uncaught exception (restored before the process dies, so any
+# last message is readable), and a real hang-up (the terminal
 # vanishes: the program must still end, not hang). "Given back" means the
 # terminal modes are the ones the shell had before (stty -g), the normal
 # screen is shown, the cursor is visible and the keypad in normal mode.
@@ -63,6 +64,13 @@ done
 start_probe
 tt_type '!'
 check_restored "abort" 134
+
+# An exception nothing catches: the terminal comes back first, so the
+# runtime's last words land on the normal screen.
+start_probe
+tt_type '#'
+check_restored "uncaught exception" 134
+tt_has "terminate called" || tt_fail "uncaught exception: the message is not on the normal screen"
 
 # A real hang-up: the terminal goes away under the program.
 start_probe

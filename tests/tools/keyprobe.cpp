@@ -3,7 +3,8 @@
 // character), numbered so a test can tell every key from the one before, and
 // ends on "q". With a file name as argument it also writes its process id
 // and every line there, and how it ended ("closed", "terminated N").
-// "!" makes it abort, to see the terminal given back after a crash.
+// "!" makes it abort and "#" throw an exception nothing catches, to see the
+// terminal given back after a crash.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 namespace {
 
 FILE* g_log = nullptr;
+
+struct Uncaught {};
 
 void Log(const std::string& line) {
     if (!g_log) return;
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
             s.EndLine();
             Log(line);
             if (!k.IsExtended() && k.ch == '!') std::abort();
+            if (!k.IsExtended() && k.ch == '#') throw Uncaught{};
             if (!k.IsExtended() && k.ch == 'q') break;
         }
         console->SetFarewell("keyprobe: " + std::to_string(count) + " keys, goodbye");
