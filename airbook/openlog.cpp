@@ -3,10 +3,11 @@
 // record, but written whole through a temporary file and a rename, so a
 // failed save leaves the old year intact; the year's century record is
 // written only after that.
-#include <cmath>
+#include <algorithm>
 #include <string>
 
 #include "airbook/airbook.h"
+#include "year_log.h"
 #include "year_record.h"
 
 namespace air {
@@ -59,8 +60,16 @@ void LoadYearLog(Airbook& ab) {
     ab.inYearFile = true;
     RecordFile file(ab.dir, name, RecordLength);
     const std::int64_t length = file.Length();
-    if (length < 2 * RecordLength) {
-        file.Close();
+    // Only the first 301 records matter, however long the file is.
+    std::string bytes;
+    const int records = static_cast<int>(std::min<std::int64_t>(
+        (length + RecordLength - 1) / RecordLength, EndMarkerLineNumber));
+    for (int r = 1; r <= records; ++r) bytes += file.Read(r);
+    bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bytes.size()))));
+    file.Close();
+
+    YearFileContent year = ParseYearFile(bytes);
+    if (year.isNew) {
         ab.logModified = true;
         ab.headerRecord = AskOwner(ab);
         ab.dir.ReplaceWhole(name, ab.headerRecord);
@@ -68,29 +77,17 @@ void LoadYearLog(Airbook& ab) {
         ab.ownerName = h.ownerName;
         ab.ownerId = h.ownerId;
         ab.lastDayDate = h.lastDayDate;
-        for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = MakePlaceholderLine(n);
-        ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-        ab.inYearFile = false;
-        return;
+    } else {
+        ab.headerRecord = year.headerRecord;
+        ab.lastDayDate = year.header.lastDayDate;
+        ab.lastDayLine = year.header.lastDayLine;
+        ab.ownerName = year.header.ownerName;
+        ab.ownerId = year.header.ownerId;
+        ShowOwner(ab);
+        if (year.completed) ab.logModified = true;
     }
-    ab.headerRecord = file.Read(1);
-    const LogHeader h = ReadLogHeader(ab.headerRecord);
-    ab.lastDayDate = h.lastDayDate;
-    // A damaged header must not put the first page outside the log.
-    ab.lastDayLine = std::clamp(h.lastDayLine, 1, MaxTopLine);
-    ab.ownerName = h.ownerName;
-    ab.ownerId = h.ownerId;
-    ShowOwner(ab);
-
-    const auto records = static_cast<std::int64_t>(std::llround(static_cast<double>(length) / RecordLength));
-    const int lines = static_cast<int>(std::min<std::int64_t>(records - 1, EntryCapacity));
-    for (int k = 1; k <= lines; ++k) ab.Line(k) = EntryLineFromRecord(file.Read(k + 1));
-    if (records < EndMarkerLineNumber) {
-        for (int n = std::max(lines + 1, 1); n <= EntryCapacity; ++n) ab.Line(n) = MakePlaceholderLine(n);
-        ab.logModified = true;
-    }
+    for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = std::move(year.lines[static_cast<std::size_t>(n)]);
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-    file.Close();
     ab.inYearFile = false;
 }
 
@@ -101,7 +98,6 @@ void SaveYearLog(Airbook& ab) {
     h.lastDayLine = ab.lastDayLine;
     h.ownerName = ab.ownerName;
     h.ownerId = ab.ownerId;
-    std::string content = WriteLogHeader(ab.headerRecord, h);
 
     TextScreen& s = ab.screen;
     s.Locate(StatusRow, 1);
@@ -110,8 +106,7 @@ void SaveYearLog(Airbook& ab) {
     s.Print(" CLOSING ");
     s.SetColor(7, 0);
 
-    content.reserve(static_cast<std::size_t>(EndMarkerLineNumber) * RecordLength);
-    for (int k = 1; k <= EntryCapacity; ++k) content += RecordFromEntryLine(ab.Line(k));
+    const std::string content = YearFileBytes(ab.headerRecord, h, ab.yearLog);
     ab.inYearFile = true;
     ab.dir.ReplaceWhole(YearFileName(ab), content);
     ab.inYearFile = false;
