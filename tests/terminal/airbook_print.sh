@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# airbook's F2 on a real terminal: two flights typed into a new year are
+# printed into the file LPT1 of the data folder; then, with LPT1 a FIFO that
+# nobody reads, the program keeps trying again (an alert sweep, so a bell,
+# at every try) and, once a reader attaches, prints the bytes a ready
+# printer gets.
+set -uo pipefail
+source "$(dirname "$0")/lib.bash"
+
+book=$(tt_bin airbook) || exit 1
+data=$TT_TMP/log
+mkdir -p "$data" "$TT_TMP/bin"
+cp "$AIR_SOURCE_DIR/data/LOGTITLE.LGG" "$data/"
+printf '#!/bin/sh\nexit 0\n' >"$TT_TMP/bin/LOAFER"
+chmod +x "$TT_TMP/bin/LOAFER"
+path="$TT_TMP/bin:$PATH"
+bells=$TT_TMP/bells
+
+# Every bell the program rings (one per alert sweep) adds a line to $bells.
+start_book() {
+    : >"$bells"
+    tt_start -d "$data" -e "PATH=$path" -- "$book"
+    tt_tmux set-option -g monitor-bell on \; set-option -g bell-action any \; \
+        set-hook -g alert-bell "run-shell 'echo bell >>$bells'"
+}
+bell_count() { wc -l <"$bells"; }
+bells_at_least() { (($(bell_count) >= $1)); }
+wait_bells() {
+    tt_poll "${2:-$TT_TIMEOUT}" bells_at_least "$1" || tt_fail "only $(bell_count) bells, waited for $1"
+}
+
+# The grid discards keys typed ahead just after it is first drawn. F3 is
+# pressed until its dialog shows, so the keyboard is surely being read, and
+# the dialog is left again with X.
+grid_ready() {
+    tt_wait_for "[Shift-Tab]=Bck Tab" || exit 1
+    local dialog=" X = ABORT    DATE=mm/dd" tries=0
+    until tt_has "$dialog"; do
+        ((tries++ < 20)) || tt_fail "the grid takes no keys"
+        tt_send F3
+        tt_poll 1 tt_has "$dialog"
+    done
+    tt_type "X"; tt_send Enter
+    tt_wait_gone "$dialog" || exit 1
+}
+
+# F2 and the selection dialog: four empty answers (every line up to the
+# last day), then Enter at the sub-fields once the dialog has discarded
+# keys typed ahead (its sweep, so its bell, comes right after that).
+print_every_line() {
+    local before
+    before=$(bell_count)
+    tt_send F2
+    tt_wait_for "START DATE (Blank=Beginning)" || exit 1
+    tt_send Enter Enter Enter Enter
+    tt_wait_for "<?> = toggle on/off" || exit 1
+    wait_bells $((before + 1))
+    tt_send Enter
+}
+
+back_in_grid() {
+    tt_wait_gone "Print to last day processed only." || exit 1
+    tt_wait_for " 1988 ╘═" || exit 1
+}
+
+has_bytes() { [[ -f $1 ]] && grep -aqF -- "$2" "$1"; }
+# The last bytes of a job: the totals page's signature line, form feed,
+# printer reset.
+job_done() { [[ -f $1 ]] && [[ $(tail -c 3 "$1" | od -An -tx1 | tr -d ' \n') == 8c9b40 ]] && has_bytes "$1" "TOTALS 1988"; }
+
+# --- A new year, two flights, F2: the job goes into the file LPT1. ---
+start_book
+tt_wait_for "INPUT YEAR" || exit 1
+tt_type "1988"; tt_send Enter
+tt_wait_for "YOUR NAME:" || exit 1
+tt_type "Jo Pilot"; tt_send Enter
+tt_wait_for "ID/SS #" || exit 1
+tt_type "CFI1234567"; tt_send Enter
+tt_wait_for "Is the above correct (y/n):" || exit 1
+tt_type "y"; tt_send Enter
+grid_ready
+tt_type "07/22"; tt_type "KSFO"; tt_send Tab; tt_type "KLAX"; tt_send Tab
+tt_type "Checkride"; tt_send Tab; tt_type "PA28-18"; tt_type "N123A"; tt_send Tab Tab Tab
+tt_type "15"
+tt_send Enter
+tt_type "07/23"; tt_type "KLAX"; tt_send Tab; tt_type "KSFO"; tt_send Tab
+tt_type "Return"; tt_send Tab; tt_type "PA28-18"; tt_type "N123A"; tt_send Tab Tab Tab
+tt_type "20"
+tt_wait_for "07/23│KLAX____│KSFO____│Return_____________│PA28-18│N123A│  │  │  │2.0│" || exit 1
+print_every_line
+tt_poll "$TT_TIMEOUT" job_done "$data/LPT1" || tt_fail "the job did not reach LPT1"
+# The grid's redraw after the job puts the label row back over the status.
+back_in_grid
+[[ -f $data/LPT1 && ! -p $data/LPT1 ]] || tt_fail "LPT1 is not a plain file"
+for text in "HOURS Page - 1 -" "COST Page - 1 -" \
+    "07/22|KSFO____|KLAX____|Checkride__________|PA28-18|N123A|         1.5 " \
+    "07/23|KLAX____|KSFO____|Return_____________|PA28-18|N123A|         2.0 "; do
+    has_bytes "$data/LPT1" "$text" || tt_fail "LPT1 lacks \"$text\""
+done
+[[ $(head -c 2 "$data/LPT1" | od -An -tx1 | tr -d ' \n') == 9b40 ]] || tt_fail "LPT1 does not start with the reset"
+[[ $(grep -ac $'\r$' "$data/HOURS") == 2 && $(grep -ac $'\r$' "$data/COST") == 2 ]] ||
+    tt_fail "the spool files do not hold one line per flight"
+tt_send Escape
+status=$(tt_wait_exit) || exit 1
+[[ $status == 0 ]] || tt_fail "exit status $status after Esc"
+tt_pass "F2 over two typed flights prints the job into LPT1 ($(stat -c %s "$data/LPT1") bytes)"
+
+# --- LPT1 a FIFO without a reader: retried until a reader comes. ---
+rm "$data/LPT1"
+mkfifo "$data/LPT1"
+start_book
+tt_wait_for "INPUT YEAR" || exit 1
+tt_type "1988"; tt_send Enter
+grid_ready
+print_every_line
+before=$(bell_count)
+# Two sweeps of the sums boxes, then one at every try of the printer.
+wait_bells $((before + 6)) 20
+[[ $(tt_format '#{pane_dead}') == 0 ]] || tt_fail "the program ended while the printer was not ready"
+[[ -p $data/LPT1 ]] || tt_fail "LPT1 is no longer a FIFO"
+tt_pass "no reader: the program keeps trying, $(($(bell_count) - before)) sweeps so far"
+
+# A reader that keeps the FIFO open for the whole job (it also holds a
+# writer end, so it never sees an end of file between the pages).
+exec 3<>"$data/LPT1"
+cat <&3 >"$TT_TMP/paper" &
+reader=$!
+tt_poll "$TT_TIMEOUT" job_done "$TT_TMP/paper" || tt_fail "the job did not come through the FIFO"
+back_in_grid
+kill "$reader" 2>/dev/null
+wait "$reader" 2>/dev/null
+exec 3>&-
+
+# The same job again, into a plain file this time: the bytes must be the
+# same as those that waited for the reader.
+rm "$data/LPT1"
+print_every_line
+tt_poll "$TT_TIMEOUT" job_done "$data/LPT1" || tt_fail "the second job did not reach LPT1"
+back_in_grid
+cmp "$TT_TMP/paper" "$data/LPT1" >&2 ||
+    tt_fail "the job through the FIFO ($(stat -c %s "$TT_TMP/paper") bytes) differs from the one printed at once"
+tt_send Escape
+status=$(tt_wait_exit) || exit 1
+[[ $status == 0 ]] || tt_fail "exit status $status after Esc"
+tt_pass "once a reader attaches the job is printed whole, byte for byte as a ready printer gets it"
