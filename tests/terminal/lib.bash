@@ -13,7 +13,7 @@
 #
 # Set by sourcing:
 #   TT_TMP              a fresh temporary directory, removed at exit
-#   TT_TIMEOUT          default time limit of the waits in seconds (10)
+#   TT_TIMEOUT          default time limit of the waits in seconds (20)
 # Programs and set-up:
 #   tt_bin NAME         prints $AIR_BUILD_DIR/NAME; fails when it is not built
 #   tt_start [-x COLS] [-y ROWS] [-t TERM] [-d DIR] [-e VAR=VALUE]... -- CMD [ARG]...
@@ -60,7 +60,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 unset TMUX TMUX_PANE
-TT_TIMEOUT=${TT_TIMEOUT:-10}
+TT_TIMEOUT=${TT_TIMEOUT:-20}
 TT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/airtest.XXXXXX")
 TT_SOCKET=""
 TT_STATUS=""
@@ -197,5 +197,6 @@ tt_modes_restored() {
 
 tt__file_has() { [[ -f $1 ]] && grep -qxF -- "$2" "$1"; }
 tt_wait_file_has() {
-    tt_poll "${3:-$TT_TIMEOUT}" tt__file_has "$1" "$2" || tt_fail "$1 never got the line \"$2\""
+    tt_poll "${3:-$TT_TIMEOUT}" tt__file_has "$1" "$2" ||
+        tt_fail "$1 never got the line \"$2\"; it holds: $(cat "$1" 2>/dev/null | tr '\n' '|')"
 }

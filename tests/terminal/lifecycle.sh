@@ -77,7 +77,8 @@ start_probe
 pid=$(probe_pid)
 tt_stop
 tt_wait_file_has "$TT_TMP/log" "terminated 1"
-tt_poll "$TT_TIMEOUT" bash -c "! kill -0 $pid 2>/dev/null" || tt_fail "hang-up: keyprobe is still running"
+tt_poll "$TT_TIMEOUT" bash -c "! kill -0 $pid 2>/dev/null" ||
+    tt_fail "hang-up: keyprobe is still running ($(ps -o stat=,wchan= -p "$pid"))"
 tt_pass "hang-up: program ended"
 
 echo "lifecycle: all passed"
