@@ -460,6 +460,8 @@ TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
         Key::Char(ch::Enter),       Key::Char(ch::Backspace),      Key::Char(ch::Tab),
         Key::Char('.'),             Key::Char(','),                Key::Char(200),
         Key::Char(7),               Key::Char(ch::Right),          Key::Char(ch::Down),
+        Key::Extended(scan::F3),    Key::Extended(scan::F2),       Key::Char('X'),
+        Key::Char('Z'),
     };
     const std::string blank = MakeBlankLine();
     for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -469,7 +471,7 @@ TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
         m.console.Type("1988\r");
         std::mt19937 rng(seed);
         for (int i = 0; i < 3000; ++i) {
-            const auto pick = static_cast<std::size_t>(rng() % 40);
+            const auto pick = static_cast<std::size_t>(rng() % 44);
             if (pick < table.size()) {
                 m.console.Press(table[pick]);
             } else {
