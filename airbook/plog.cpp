@@ -160,7 +160,8 @@ std::string FromLine(std::string_view firstLine, std::string_view lastLine, std:
 
 namespace {
 
-// One print run; `abandoned` is set by Esc and stops everything after it.
+// One print run: the listings and the totals page. Esc ends the whole run
+// (AbandonRun), which is why the listing and page steps report it.
 class PrintRunner {
 public:
     PrintRunner(Airbook& ab, const Selection& selection)
@@ -292,26 +293,36 @@ private:
 
 }  // namespace
 
-void PrintJob(Airbook& ab, const Selection& selection) {
+namespace {
+
+// The two spool files, open for writing during the summing pass.
+struct SpoolFiles {
     std::optional<TextWriter> hours;
     std::optional<TextWriter> cost;
+};
+
+// The print job's work for one counted line, after its columns were added.
+void CountForPrint(Airbook& ab, const Selection& selection, SpoolFiles& spool, int n) {
+    const std::string& line = ab.Line(n);
+    const LineCosts costs = CostsOfLine(line);
+    ab.selectiveSums[31] += costs.cost;
+    if (selection.totalsOnly) return;
+    spool.hours->WriteLine(HoursSpoolLine(line));
+    spool.cost->WriteLine(CostSpoolLine(line, costs, ab.selectiveSums[31]));
+}
+
+}  // namespace
+
+void PrintJob(Airbook& ab, const Selection& selection) {
+    SpoolFiles spool;
     if (!selection.totalsOnly) {
-        hours.emplace(ab.dir, SpoolHours);
-        cost.emplace(ab.dir, SpoolCost);
+        spool.hours.emplace(ab.dir, SpoolHours);
+        spool.cost.emplace(ab.dir, SpoolCost);
     }
     ab.selectiveSums[31] = 0;
-    // The print job's work for each counted line.
-    auto countForPrint = [&](int n) {
-        const std::string& line = ab.Line(n);
-        const LineCosts costs = CostsOfLine(line);
-        ab.selectiveSums[31] += costs.cost;
-        if (selection.totalsOnly) return;
-        hours->WriteLine(HoursSpoolLine(line));
-        cost->WriteLine(CostSpoolLine(line, costs, ab.selectiveSums[31]));
-    };
-    SumSelected(ab, selection, countForPrint);
-    if (hours) hours->Close();
-    if (cost) cost->Close();
+    SumSelected(ab, selection, [&](int n) { CountForPrint(ab, selection, spool, n); });
+    if (spool.hours) spool.hours->Close();
+    if (spool.cost) spool.cost->Close();
 
     BalanceYear(ab);
     ab.screen.SetColor(15, 1);

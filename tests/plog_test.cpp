@@ -533,13 +533,15 @@ struct CountingDevice : PrinterDevice {
     std::string* bytes = nullptr;
     std::size_t failAt = 0;
     int failures = 0;
+    int failErrno = EAGAIN;
+    int DosError(int err) const override { return err == ENOSPC ? dos::OutOfPaper : DosErrorFromErrno(err); }
     int Open() override { return 0; }
     int Write(std::string_view b, std::size_t& taken) override {
         if (failures > 0 && bytes->size() + b.size() > failAt) {
             --failures;
             taken = failAt > bytes->size() ? std::min(b.size(), failAt - bytes->size()) : 0;
             bytes->append(b.substr(0, taken));
-            return EAGAIN;
+            return failErrno;
         }
         bytes->append(b);
         taken = b.size();
@@ -554,11 +556,12 @@ struct Book {
     test::ScriptedMachine m;
     int pauses = 0;
 
-    explicit Book(int failures = 0, std::size_t failAt = 0)
+    explicit Book(int failures = 0, std::size_t failAt = 0, int failErrno = EAGAIN, const std::string& typed = "")
         : device(new CountingDevice), m(std::unique_ptr<PrinterDevice>(device)) {
         device->bytes = &printed;
         device->failures = failures;
         device->failAt = failAt;
+        device->failErrno = failErrno;
         m.system.programs["LOAFER"] = "/opt/menu/LOAFER";
         m.dir.Write("LOGTITLE.LGG", TitlesFile());
         m.dir.Write("LOG1988.LGG", ThreeFlightYear());
@@ -568,7 +571,7 @@ struct Book {
         });
         // F2, four empty answers, Enter at the sub-fields: every line up to
         // the last day. Then Esc leaves the grid.
-        m.console.Type("1988\r").Extended(scan::F2).Type("\r\r\r\r").Type("\r").Snapshot("back").Press(ch::Esc);
+        m.console.Type("1988\r" + typed).Extended(scan::F2).Type("\r\r\r\r").Type("\r").Snapshot("back").Press(ch::Esc);
     }
 };
 
@@ -604,6 +607,21 @@ TEST(PrintFromTheGrid, APrinterNotReadyTwiceMidPageLosesAndDoublesNothing) {
     EXPECT_EQ(flaky.m.console.CountSweeps(), ready.m.console.CountSweeps() + 2);
     EXPECT_EQ(flaky.pauses, 2);
     EXPECT_EQ(flaky.m.console.IdleTicks(), 18);
+}
+
+// A printer out of paper is not retried: the program ends with the error
+// number at the top left, and what was typed is saved first.
+TEST(PrintFromTheGrid, OutOfPaperEndsTheProgramAfterSavingTheYear) {
+    Book book(1, 700, ENOSPC, "1");  // "1" over the first digit of 08/01
+    const test::RunResult r = book.m.Run(RunAirbook);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.startProgram, "");
+    EXPECT_EQ(book.m.console.Screen().RowText(1).substr(0, 15), "DOS ERROR # 27 ");
+    EXPECT_EQ(book.printed.size(), 700u);
+    const std::string year = book.m.dir.Read("LOG1988.LGG").value_or("");
+    ASSERT_GE(year.size(), 4 * 86u);
+    EXPECT_EQ(year.substr(3 * 86, 5), "18/01");
 }
 
 }  // namespace
