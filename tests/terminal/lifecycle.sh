@@ -17,6 +17,14 @@ msg=$("$probe" </dev/null 2>&1 >/dev/null)
 [[ $? == 1 && $msg == *"needs a terminal"* ]] || tt_fail "without a terminal: \"$msg\""
 tt_pass "refuses to start without a terminal"
 
+# A terminal type without a terminfo entry: the same, on a real terminal.
+tt_start -t airtest-no-such-terminal -- "$probe"
+status=$(tt_wait_exit) || exit 1
+[[ $status == 1 ]] || tt_fail "unknown terminal type: exit status $status"
+tt_has "cannot use this terminal (TERM=airtest-no-such-terminal)" || tt_fail "unknown terminal type: no message"
+tt_modes_restored
+tt_pass "refuses an unknown terminal type"
+
 start_probe() {
     rm -f "$TT_TMP/log"
     tt_start -- "$probe" "$TT_TMP/log"

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +33,9 @@
 #include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_signals.h"
+
+// Last: it defines a macro for every terminfo capability name.
+#include <term.h>
 
 namespace air {
 
@@ -183,7 +185,13 @@ void TerminalConsole::Impl::Start() {
     // SIGWINCH alone instead of installing its own.
     terminal_signals::Install();
     use_tioctl(TRUE);
-    term = newterm(nullptr, stdout, stdin);
+    // Look the terminal type up first: a failed newterm() leaves memory
+    // behind, a failed setupterm() does not.
+    int lookup = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &lookup) == OK) {
+        del_curterm(cur_term);
+        term = newterm(nullptr, stdout, stdin);
+    }
     if (term == nullptr) {
         terminal_signals::Uninstall();
         const char* name = std::getenv("TERM");
