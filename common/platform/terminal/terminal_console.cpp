@@ -141,6 +141,7 @@ struct TerminalConsole::Impl {
     bool shapes = false;     // DECSCUSR understood
     std::string shapeSet;    // terminfo Ss, when present
     bool shapeSent = false;  // a shape other than the terminal's own was set
+    bool pendingShape = false;  // to be sent once curses has flushed the frame
 
     // --- set-up and tear-down -------------------------------------------
 
@@ -158,7 +159,6 @@ struct TerminalConsole::Impl {
     short PairFor(short fg, short bg);
     void ApplyCursor(const TextScreen& screen);
     void SendShape();
-    bool pendingShape = false;
     void DrawNotice();
     void CheckSize(const TextScreen& screen);
 
