@@ -330,11 +330,14 @@ TEST(AirbookEdit, InsAndAltF1OnLineFive) {
     Book del;
     del.m.dir.Write("LOG1988.LGG", fixture);
     del.keys.Type("1988\r");
-    for (int i = 0; i < 2; ++i) del.keys.Extended(scan::Down);
-    del.keys.Extended(scan::AltF1).Press(ch::Esc);
+    for (int i = 0; i < 4; ++i) del.keys.Extended(scan::Down);
+    del.keys.Press(ch::Tab).Extended(scan::AltF1).Snapshot("del").Press(ch::Esc);
     ASSERT_TRUE(del.Run().ended);
     const std::string deleted = del.m.dir.Read("LOG1988.LGG").value();
-    EXPECT_EQ(deleted.substr(3 * 86, 86), RecordBytes(test::PlaceholderFixture(4)));
+    EXPECT_EQ(deleted.substr(5 * 86, 86), RecordBytes(test::PlaceholderFixture(6)));
+    EXPECT_EQ(deleted.substr(299 * 86, 86), RecordBytes(test::PlaceholderFixture(300)));
+    EXPECT_EQ(del.keys.ShotNamed("del").cursorRow, 6);
+    EXPECT_EQ(del.keys.ShotNamed("del").cursorCol, 8);  // kept: the first character of FROM
     EXPECT_EQ(deleted.substr(300 * 86, 86), RecordFromEntryLine(MakeBlankLine()));
 }
 
