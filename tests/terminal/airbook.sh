@@ -4,25 +4,10 @@
 # saved, and shown again at the next start, with the year file's bytes.
 set -uo pipefail
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/logbook.bash"
 
 book=$(tt_bin airbook) || exit 1
-data=$TT_TMP/log
-mkdir -p "$data" "$TT_TMP/bin"
-cp "$AIR_SOURCE_DIR/data/LOGTITLE.LGG" "$data/"
-cat >"$TT_TMP/bin/LOAFER" <<EOS
-#!/bin/sh
-echo started >"$TT_TMP/loafer-ran"
-echo "MENU PROGRAM RUNNING"
-EOS
-chmod +x "$TT_TMP/bin/LOAFER"
-path="$TT_TMP/bin:$PATH"
-
-# The grid is shown a moment before the program discards keys typed ahead
-# (after the sums box and its sweep), as the DOS program did: wait that out.
-grid_ready() {
-    tt_wait_for "[Shift-Tab]=Bck Tab" || exit 1
-    sleep 0.5
-}
+lb_folder
 
 # The opening screen, then X: through the menu program.
 tt_start -d "$data" -e "PATH=$path" -- "$book"
@@ -52,15 +37,8 @@ tt_pass "missing LOGTITLE.LGG ends quietly with status $status"
 
 # A new pilot types a flight.
 tt_start -d "$data" -e "PATH=$path" -- "$book"
-tt_wait_for "INPUT YEAR" || exit 1
-tt_type "1988"; tt_send Enter
-tt_wait_for "YOUR NAME:" || exit 1
-tt_type "Jo Pilot"; tt_send Enter
-tt_wait_for "ID/SS #" || exit 1
-tt_type "CFI1234567"; tt_send Enter
-tt_wait_for "Is the above correct (y/n):" || exit 1
-tt_type "y"; tt_send Enter
-grid_ready
+lb_new_pilot 1988
+lb_grid_ready
 tt_has "  / 1" || tt_fail "placeholder lines not shown"
 # A full field leaves the cursor on the next column already; a shorter
 # one is left with Tab.
@@ -90,7 +68,7 @@ tt_pass "a flight typed into a new year is saved"
 tt_start -d "$data" -e "PATH=$path" -- "$book"
 tt_wait_for "INPUT YEAR" || exit 1
 tt_type "1988"; tt_send Enter
-grid_ready
+lb_grid_ready
 tt_has "07/22│KSFO____│KLAX____│Checkride__________│PA28-18│N123A│ 0│ 0│ 0│1.5│" || tt_fail "the saved line is not shown"
 tt_has "Jo Pilot" && tt_fail "owner screen still shown over the grid"
 tt_send Escape

@@ -6,14 +6,10 @@
 # printer gets.
 set -uo pipefail
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/logbook.bash"
 
 book=$(tt_bin airbook) || exit 1
-data=$TT_TMP/log
-mkdir -p "$data" "$TT_TMP/bin"
-cp "$AIR_SOURCE_DIR/data/LOGTITLE.LGG" "$data/"
-printf '#!/bin/sh\nexit 0\n' >"$TT_TMP/bin/LOAFER"
-chmod +x "$TT_TMP/bin/LOAFER"
-path="$TT_TMP/bin:$PATH"
+lb_folder
 bells=$TT_TMP/bells
 
 # Every bell the program rings (one per alert sweep) adds a line to $bells.
@@ -27,21 +23,6 @@ bell_count() { wc -l <"$bells"; }
 bells_at_least() { (($(bell_count) >= $1)); }
 wait_bells() {
     tt_poll "${2:-$TT_TIMEOUT}" bells_at_least "$1" || tt_fail "only $(bell_count) bells, waited for $1"
-}
-
-# The grid discards keys typed ahead just after it is first drawn. F3 is
-# pressed until its dialog shows, so the keyboard is surely being read, and
-# the dialog is left again with X.
-grid_ready() {
-    tt_wait_for "[Shift-Tab]=Bck Tab" || exit 1
-    local dialog=" X = ABORT    DATE=mm/dd" tries=0
-    until tt_has "$dialog"; do
-        ((tries++ < 20)) || tt_fail "the grid takes no keys"
-        tt_send F3
-        tt_poll 1 tt_has "$dialog"
-    done
-    tt_type "X"; tt_send Enter
-    tt_wait_gone "$dialog" || exit 1
 }
 
 # F2 and the selection dialog: four empty answers (every line up to the
@@ -70,15 +51,8 @@ job_done() { [[ -f $1 ]] && [[ $(tail -c 3 "$1" | od -An -tx1 | tr -d ' \n') == 
 
 # --- A new year, two flights, F2: the job goes into the file LPT1. ---
 start_book
-tt_wait_for "INPUT YEAR" || exit 1
-tt_type "1988"; tt_send Enter
-tt_wait_for "YOUR NAME:" || exit 1
-tt_type "Jo Pilot"; tt_send Enter
-tt_wait_for "ID/SS #" || exit 1
-tt_type "CFI1234567"; tt_send Enter
-tt_wait_for "Is the above correct (y/n):" || exit 1
-tt_type "y"; tt_send Enter
-grid_ready
+lb_new_pilot 1988
+lb_grid_ready
 tt_type "07/22"; tt_type "KSFO"; tt_send Tab; tt_type "KLAX"; tt_send Tab
 tt_type "Checkride"; tt_send Tab; tt_type "PA28-18"; tt_type "N123A"; tt_send Tab Tab Tab
 tt_type "15"
@@ -111,7 +85,7 @@ mkfifo "$data/LPT1"
 start_book
 tt_wait_for "INPUT YEAR" || exit 1
 tt_type "1988"; tt_send Enter
-grid_ready
+lb_grid_ready
 print_every_line
 before=$(bell_count)
 # Two sweeps of the sums boxes, then one at every try of the printer.

@@ -4,26 +4,13 @@
 # stores the whole year's totals in CENTURY.LGG.
 set -uo pipefail
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/logbook.bash"
 
 book=$(tt_bin airbook) || exit 1
-data=$TT_TMP/log
-mkdir -p "$data" "$TT_TMP/bin"
-cp "$AIR_SOURCE_DIR/data/LOGTITLE.LGG" "$data/"
-cat >"$TT_TMP/bin/LOAFER" <<EOS
-#!/bin/sh
-echo "MENU PROGRAM RUNNING"
-EOS
-chmod +x "$TT_TMP/bin/LOAFER"
+lb_folder
 
-tt_start -d "$data" -e "PATH=$TT_TMP/bin:$PATH" -- "$book"
-tt_wait_for "INPUT YEAR" || exit 1
-tt_type "1988"; tt_send Enter
-tt_wait_for "YOUR NAME:" || exit 1
-tt_type "Jo Pilot"; tt_send Enter
-tt_wait_for "ID/SS #" || exit 1
-tt_type "CFI1234567"; tt_send Enter
-tt_wait_for "Is the above correct (y/n):" || exit 1
-tt_type "y"; tt_send Enter
+tt_start -d "$data" -e "PATH=$path" -- "$book"
+lb_new_pilot 1988
 tt_wait_for "[F2]=PRINT" || exit 1
 tt_wait_for "  / 1" || exit 1
 
@@ -73,9 +60,9 @@ tt_pass "F3 over July shows the sums of the July flights"
 
 # Leaving stores the year's totals (all three flights) as record 89.
 tt_send Escape
-tt_wait_for "MENU PROGRAM RUNNING" || exit 1
 status=$(tt_wait_exit) || exit 1
 [[ $status == 0 ]] || tt_fail "exit status $status after Esc"
+[[ -f $TT_TMP/loafer-ran ]] || tt_fail "the menu program did not run"
 size=$(stat -c %s "$data/CENTURY.LGG")
 [[ $size == $((89 * 116)) ]] || tt_fail "CENTURY.LGG has $size bytes"
 sel=$(od -An -tx1 -j $((88 * 116 + 12)) -N 4 "$data/CENTURY.LGG" | tr -s ' \n' ' ')
