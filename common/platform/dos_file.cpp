@@ -243,44 +243,17 @@ std::string TextReader::ReadItem() {
     }
 }
 
-TextWriter::TextWriter(DataDir& dir, std::string_view dosName) : dir_(dir), path_(dir.PathFor(dosName)) {
-    dir_.Guard(FileOp::Open, path_, [&] {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return fd_ < 0 ? errno : 0;
-    });
-}
-
-TextWriter::~TextWriter() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void TextWriter::WriteAll(std::string_view bytes) {
-    std::size_t done = 0;
-    dir_.Guard(FileOp::Write, path_, [&] {
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            if (n == 0) return ENOSPC;
-            done += static_cast<std::size_t>(n);
-        }
-        return 0;
-    });
-}
+TextWriter::TextWriter(DataDir& dir, std::string_view dosName) : dir_(dir), name_(dosName) {}
 
 void TextWriter::WriteLine(std::string_view bytes) {
-    std::string line(bytes);
-    line += "\r\n";
-    WriteAll(line);
+    content_ += bytes;
+    content_ += "\r\n";
 }
 
 void TextWriter::Close() {
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    dir_.Guard(FileOp::Close, path_, [&] { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; });
+    if (closed_) return;
+    closed_ = true;
+    dir_.ReplaceWhole(name_, content_);
 }
 
 }  // namespace air

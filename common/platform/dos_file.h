@@ -100,11 +100,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-// A text file written from the start, line by line with CR LF.
+// A text file written from the start, line by line with CR LF. The lines
+// are kept until Close, which replaces the file whole: a failure on the way
+// leaves the old file as it was, never a part of the new one.
 class TextWriter {
 public:
     TextWriter(DataDir& dir, std::string_view dosName);
-    ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
 
@@ -112,10 +113,10 @@ public:
     void Close();
 
 private:
-    void WriteAll(std::string_view bytes);
     DataDir& dir_;
-    std::string path_;
-    int fd_ = -1;
+    std::string name_;
+    std::string content_;
+    bool closed_ = false;
 };
 
 }  // namespace air
