@@ -16,4 +16,4 @@ ensure_packages() {
 }
 
 # Build tools every configuration needs.
-BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config)
+BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core)

@@ -1,0 +1,132 @@
+// Reading the folder through common/: DataDir for the files (case-blind DOS
+// names), ParseYearFile for the year logs, ReadTitleSet for the titles. The
+// error path's handler turns a failed read into a LedgerError instead of a
+// retry, since there is nobody to put a disk in.
+#include "airledger/ledger_folder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "column_layout.h"
+#include "number_text.h"
+#include "platform/cp437.h"
+
+namespace air::ledger {
+
+namespace {
+
+// "LOG" + four digits + ".LGG", any case: the year, else 0.
+int YearOfFileName(const std::string& name) {
+    if (name.size() != 11) return 0;
+    auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    std::string u;
+    for (char c : name) u.push_back(upper(c));
+    if (u.compare(0, 3, "LOG") != 0 || u.compare(7, 4, ".LGG") != 0) return 0;
+    int year = 0;
+    for (int i = 3; i < 7; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(u[static_cast<std::size_t>(i)]))) return 0;
+        year = year * 10 + (u[static_cast<std::size_t>(i)] - '0');
+    }
+    return year;
+}
+
+const std::set<std::string>& PlaceholderDates() {
+    static const std::set<std::string> dates = [] {
+        std::set<std::string> s;
+        for (int n = 1; n <= EntryCapacity; ++n) s.insert(MakePlaceholderLine(n).substr(0, 5));
+        return s;
+    }();
+    return dates;
+}
+
+}  // namespace
+
+std::string DosErrorText(int dosError) {
+    switch (dosError) {
+    case dos::FileNotFound: return "file not found";
+    case dos::PathNotFound: return "folder not found";
+    case dos::InputPastEnd: return "the file ends too early";
+    case dos::PermissionDenied: return "permission denied";
+    case dos::PathFileAccess: return "not a file";
+    case dos::DiskFull: return "disk full";
+    case dos::BadFileName: return "bad file name";
+    case dos::TooManyFiles: return "too many open files";
+    case dos::DiskNotReady: return "disk not ready";
+    default: return "input/output error";
+    }
+}
+
+LedgerFolder::LedgerFolder(std::string directory) : dir_(std::move(directory), errors_) {
+    struct stat st {};
+    if (::stat(dir_.Directory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw LedgerError("no log-book folder " + dir_.Directory());
+    errors_.Install([this](int dosError) {
+        throw LedgerError("cannot read " + reading_ + " in " + dir_.Directory() + ": " + DosErrorText(dosError) +
+                          " (DOS error " + std::to_string(dosError) + ")");
+    });
+}
+
+TitleSet LedgerFolder::Titles() {
+    reading_ = "LOGTITLE.LGG";
+    return ReadTitleSet(dir_);
+}
+
+std::vector<int> LedgerFolder::Years() const {
+    std::set<int> years;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Directory(), ec)) {
+        const int year = YearOfFileName(e.path().filename().string());
+        if (year != 0 && e.is_regular_file(ec)) years.insert(year);
+    }
+    return {years.begin(), years.end()};
+}
+
+bool LedgerFolder::HasYear(int year) const { return dir_.Exists(YearFileName(year)); }
+
+std::string LedgerFolder::YearFileName(int year) { return "LOG" + std::to_string(year) + ".LGG"; }
+
+std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
+    const std::optional<std::string> bytes = ReadFile(YearFileName(year));
+    if (!bytes) return std::nullopt;
+    const YearFileContent content = ParseYearFile(*bytes);
+    std::vector<LogEntry> entries;
+    for (int n = 1; n <= EntryCapacity; ++n) {
+        const std::string& line = content.lines[static_cast<std::size_t>(n)];
+        if (!IsUnusedLine(line)) entries.push_back(LogEntry{year, n, line});
+    }
+    return entries;
+}
+
+std::optional<std::string> LedgerFolder::CenturyBytes() { return ReadFile("CENTURY.LGG"); }
+
+std::optional<std::string> LedgerFolder::ReadFile(std::string_view dosName) {
+    reading_ = std::string(dosName);
+    return dir_.ReadWhole(dosName);
+}
+
+bool IsUnusedLine(std::string_view line) {
+    const std::string date = ColumnText(line, 1);
+    const bool noDate = date.find_first_not_of(" _") == std::string::npos;
+    if (!noDate && PlaceholderDates().count(date) == 0) return false;
+    for (int c = 2; c <= 6; ++c)
+        if (ColumnText(line, c).find_first_not_of(" _") != std::string::npos) return false;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        if (ColumnNumber(line, c) != 0) return false;
+    return true;
+}
+
+double ColumnNumber(std::string_view line, int column) { return CellValue(ColumnText(line, column)); }
+
+std::string FieldText(std::string_view line, int column) {
+    const std::string text = ColumnText(line, column);
+    const std::size_t first = text.find_first_not_of(" _");
+    if (first == std::string::npos) return std::string();
+    const std::size_t last = text.find_last_not_of(" _");
+    return Cp437ToUtf8(text.substr(first, last - first + 1));
+}
+
+}  // namespace air::ledger

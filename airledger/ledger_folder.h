@@ -1,0 +1,77 @@
+// The log-book folder as airledger reads it: the titles, the year files and
+// the century file, each through the readers airbook itself uses, so the
+// two can never disagree about a file. A file that cannot be read ends the
+// command with a LedgerError naming the file and the reason.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/error_path.h"
+#include "title_set.h"
+#include "year_log.h"
+
+namespace air::ledger {
+
+// A failure the command reports on standard error before it ends (status 1).
+struct LedgerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A DOS error number in words, for messages ("file not found").
+std::string DosErrorText(int dosError);
+
+// One entry line of a year file that holds something.
+struct LogEntry {
+    int year = 0;
+    int line = 0;          // 1 to 300
+    std::string text;      // the 157-character entry line
+};
+
+class LedgerFolder {
+public:
+    // Throws LedgerError when the folder does not exist.
+    explicit LedgerFolder(std::string directory);
+    LedgerFolder(const LedgerFolder&) = delete;
+    LedgerFolder& operator=(const LedgerFolder&) = delete;
+
+    const std::string& Directory() const { return dir_.Directory(); }
+    DataDir& Dir() { return dir_; }
+
+    // LOGTITLE.LGG; missing or short is an error.
+    TitleSet Titles();
+    // The years that have a LOGyyyy.LGG (any case), in order.
+    std::vector<int> Years() const;
+    bool HasYear(int year) const;
+    // "LOG1988.LGG".
+    static std::string YearFileName(int year);
+    // The lines of a year file that hold something, in line order; nothing
+    // when the file does not exist.
+    std::optional<std::vector<LogEntry>> Entries(int year);
+    // CENTURY.LGG as it is; nothing when it does not exist.
+    std::optional<std::string> CenturyBytes();
+    // Any file of the folder by its DOS name; nothing when it does not exist.
+    std::optional<std::string> ReadFile(std::string_view dosName);
+
+private:
+    ErrorPath errors_;
+    DataDir dir_;
+    std::string reading_;
+};
+
+// A line that holds nothing: untouched text fields ("_" fill or blanks), no
+// number other than 0, and a date that is blank or a line-number
+// placeholder ("  / 7", " 1/23"), wherever the line has moved since.
+bool IsUnusedLine(std::string_view entryLine);
+
+// The number in column c (7 to 30) of an entry line, as airbook's sums read it.
+double ColumnNumber(std::string_view entryLine, int column);
+
+// A text column without its "_" fill and outer blanks, in UTF-8.
+std::string FieldText(std::string_view entryLine, int column);
+
+}  // namespace air::ledger

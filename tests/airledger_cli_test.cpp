@@ -1,0 +1,116 @@
+// The command line of airledger: help, usage errors (status 2), failures
+// (status 1) with one message naming the file and the reason, warnings for
+// a stream with bytes the printer would not understand, and -o FILE.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "airledger/command_line.h"
+#include "support/airledger_fixtures.h"
+#include "support/scripted_machine.h"
+
+namespace air::ledger {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome Ledger(std::vector<std::string> args, bool terminal = false) {
+    std::ostringstream out, err;
+    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, terminal};
+    Outcome r;
+    r.status = RunLedger(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+TEST(LedgerCommandLine, HelpUsageAndFailures) {
+    test::TempDir dir;       // titles and one year, nothing printed yet
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+    dir.Write("LPT1", "");
+    test::TempDir bare;      // no titles file
+    const std::string d = dir.Path();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the start of standard output
+        std::string err;  // the whole of standard error
+    } const cases[] = {
+        {{"--help"}, ExitOk, "Usage: airledger [--dir DIR] COMMAND [OPTIONS]\n", ""},
+        {{"-h"}, ExitOk, "Usage: airledger [--dir DIR] COMMAND", ""},
+        {{"pdf", "--help"}, ExitOk, "Usage: airledger pdf [STREAM]", ""},
+        {{"--help", "export"}, ExitOk, "Usage: airledger export [YEAR...]", ""},
+        {{"totals", "-h"}, ExitOk, "Usage: airledger totals", ""},
+        {{"currency", "--help"}, ExitOk, "Usage: airledger currency --column", ""},
+        {{}, ExitUsage, "", "airledger: no command given\nTry 'airledger --help'.\n"},
+        {{"print"}, ExitUsage, "", "airledger: unknown command \"print\"\nTry 'airledger --help'.\n"},
+        {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv or json\nTry 'airledger export --help'.\n"},
+        {{"export", "88"}, ExitUsage, "",
+         "airledger: --year must be a whole number from 1901 to 2099, not \"88\"\nTry 'airledger export --help'.\n"},
+        {{"totals", "1988"}, ExitUsage, "",
+         "airledger: the totals command takes no operand \"1988\"\nTry 'airledger totals --help'.\n"},
+        {{"totals", "--paper", "a4"}, ExitUsage, "",
+         "airledger: the totals command has no option --paper\nTry 'airledger totals --help'.\n"},
+        {{"currency", "--dir", d}, ExitUsage, "",
+         "airledger: currency needs --column TITLE|NUMBER\nTry 'airledger currency --help'.\n"},
+        {{"currency", "--column", "LDG", "--days", "0"}, ExitUsage, "",
+         "airledger: --days must be a whole number from 1 to 3660, not \"0\"\nTry 'airledger currency --help'.\n"},
+        {{"currency", "--column", "LDG", "--on", "1989-02-29"}, ExitUsage, "",
+         "airledger: --on must be a date yyyy-mm-dd from 1901 to 2099, not \"1989-02-29\"\n"
+         "Try 'airledger currency --help'.\n"},
+        {{"currency", "--column", "LDG", "--count", "-1"}, ExitUsage, "",
+         "airledger: --count must be a number above 0, not \"-1\"\nTry 'airledger currency --help'.\n"},
+        {{"export", "--dir"}, ExitUsage, "", "airledger: option --dir needs a value\nTry 'airledger --help'.\n"},
+        {{"pdf", "-x"}, ExitUsage, "", "airledger: unknown option -x\nTry 'airledger --help'.\n"},
+        {{"pdf", "--dir", d}, ExitUsage, "",
+         "airledger: a PDF is not for the terminal: give -o FILE.pdf\nTry 'airledger pdf --help'.\n"},
+        {{"totals", "--dir", d + "/nowhere"}, ExitFailed, "", "airledger: no log-book folder " + d + "/nowhere\n"},
+        {{"totals", "--dir", bare.Path()}, ExitFailed, "",
+         "airledger: cannot read LOGTITLE.LGG in " + bare.Path() + ": file not found (DOS error 53)\n"},
+        {{"export", "1987", "--dir", d}, ExitFailed, "", "airledger: no LOG1987.LGG in " + d + "\n"},
+        {{"pdf", "--dir", d, "-o", d + "/out.pdf"}, ExitFailed, "", "airledger: " + d + "/LPT1 holds nothing to print\n"},
+        {{"pdf", d + "/missing", "-o", d + "/out.pdf"}, ExitFailed, "",
+         "airledger: cannot read " + d + "/missing: No such file or directory\n"},
+        {{"pdf", d, "-o", d + "/out.pdf"}, ExitFailed, "",
+         "airledger: " + d + " is not a file (a printer device or a pipe?)\n"},
+        // Options after the command word, and --name=value.
+        {{"export", "--format=json", "--dir=" + d, "1988"}, ExitOk, "[\n  {\"Date\": \"1988-07-20\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = Ledger(c.args, c.args.size() > 0 && c.args[0] == "pdf");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(LedgerCommandLine, PdfWarnsOfSkippedBytesAndWritesTheFile) {
+    test::TempDir dir;
+    dir.Write("print.bin", std::string("\x9b\x40HELLO\x1b" "E\x07\r\n\x8c", 13));
+    const Outcome r = Ledger({"pdf", dir.File("print.bin"), "-o", dir.File("print.pdf")});
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_EQ(r.err, "airledger: warning: skipped 3 bytes the printer does not understand (the first at offset 7)\n");
+    const std::string pdf = dir.Read("print.pdf").value_or("");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(LedgerCommandLine, OutputGoesToTheFileGivenWithDashO) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+    const Outcome toFile = Ledger({"--dir", dir.Path(), "export", "-o", dir.File("1988.csv")});
+    const Outcome toOut = Ledger({"--dir", dir.Path(), "export"});
+    EXPECT_EQ(toFile.status, ExitOk);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(dir.Read("1988.csv").value_or(""), toOut.out);
+    EXPECT_NE(toOut.out.find("\r\n1988-07-22,KSFO,KLAX,,PA28-18,N123A,2,"), std::string::npos) << toOut.out;
+}
+
+}  // namespace
+}  // namespace air::ledger

@@ -1,0 +1,211 @@
+// Export and totals on folders whose files are written byte by byte here:
+// the year logs' entries as CSV and JSON, and CENTURY.LGG's records as a
+// table, each compared with the whole expected output.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "airledger/command_line.h"
+#include "mbf.h"
+#include "support/airledger_fixtures.h"
+#include "support/scripted_machine.h"
+
+namespace air::ledger {
+namespace {
+
+using test::FixtureLine;
+
+// n zero cells after a comma each.
+std::string Zeros(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ",0";
+    return out;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.end(), {"--dir", dir.Path()});
+    std::ostringstream out, err;
+    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
+    Outcome r;
+    r.status = RunLedger(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// 1988: a flight with a comma and quotes in its remarks; placeholders 1 and
+// 2 pushed down a line by it; an empty line; a flight whose date is no
+// date; 02/29 of the leap year with a CP437 letter in the remarks. 1989: one
+// flight in a file of only 10 records, named in lower case.
+struct ExportFolder {
+    test::TempDir dir;
+    ExportFolder() {
+        dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+        FixtureLine a = test::TrainingFlight();
+        a.remarks = "Pattern, \"tight\"___";
+        a.costs[1] = std::string(4, '\0');
+        FixtureLine moved = test::PlaceholderFixture(2);
+        FixtureLine empty;
+        FixtureLine undated = test::Flight("13/45", "KOAK    ", "KOAK    ");
+        undated.tenths[0] = 120;
+        undated.totalTenths = 20;
+        FixtureLine leap = test::Flight("02/29", "KSQL____", "________");
+        leap.remarks = "Caf\x82 run___________";
+        leap.tail = "N9876";
+        leap.counts[1] = 13;
+        leap.tenths[1] = 104;
+        leap.totalTenths = 4;
+        leap.costs[2] = std::string("\x00\x00\x48\x84", 4);  // 12.5
+        dir.Write("LOG1988.LGG", test::LedgerYearFile({a, test::PlaceholderFixture(1), moved, empty, undated, leap}));
+        FixtureLine b = test::Flight("01/03", "KOAK    ", "KSFO    ");
+        b.counts[0] = 11;
+        b.tenths[0] = 108;
+        b.totalTenths = 8;
+        dir.Write("log1989.lgg", test::LedgerYearFile({b}, 10));
+    }
+};
+
+const char* const kHeader =
+    "Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,"
+    "DAY,NIGHT,IFR,HOOD,XC,TT,FUEL,MISC,RENTAL\r\n";
+
+TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
+    ExportFolder f;
+    const Outcome r = Ledger(f.dir, {"export"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string(kHeader) +
+                         "1988-07-20,KSFO,KLAX,\"Pattern, \"\"tight\"\"\",PA28-18,N123A,1,0,0,1.5" + Zeros(16) +
+                         ",1.5,45,0,0\r\n"
+                         "13/45,KOAK,KOAK,,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
+                         "1988-02-29,KSQL,,Café run,,N9876,0,3,0,0,0.4" + Zeros(15) + ",0.4,0,0,12.5\r\n"
+                         "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+    // Years named on the command line, in the order given.
+    const Outcome one = Ledger(f.dir, {"export", "1989"});
+    EXPECT_EQ(one.out, std::string(kHeader) + "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+}
+
+TEST(LedgerExport, JsonKeysAreTheHeaderAndNumbersStayNumbers) {
+    ExportFolder f;
+    const Outcome r = Ledger(f.dir, {"export", "1989", "--format", "json"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "[\n"
+              "  {\"Date\": \"1989-01-03\", \"From\": \"KOAK\", \"To\": \"KSFO\", \"Remarks\": \"\", "
+              "\"Make & Model\": \"\", \"Tail\": \"\", \"LDG\": 1, \"NTLDG\": 0, \"APPR\": 0, \"PIC\": 0.8, "
+              "\"SIC\": 0, \"DUAL\": 0, \"CFI\": 0, \"SEL\": 0, \"MEL\": 0, \"SES\": 0, \"MES\": 0, \"HELO\": 0, "
+              "\"GLIDER\": 0, \"TURBIN\": 0, \"SIM\": 0, \"DAY\": 0, \"NIGHT\": 0, \"IFR\": 0, \"HOOD\": 0, "
+              "\"XC\": 0, \"TT\": 0.8, \"FUEL\": 0, \"MISC\": 0, \"RENTAL\": 0}\n"
+              "]\n");
+}
+
+TEST(LedgerExport, BlankAndRepeatedTitlesStillNameTheirOwnColumn) {
+    test::TempDir dir;
+    std::string titles = "Jo Pilot\r\nCFI12345\r\n";
+    for (int c = 7; c <= 30; ++c) titles += c == 8 ? "      \r\n" : c == 9 ? "LDG\r\n" : c == 7 ? "LDG\r\n" : "X\r\n";
+    dir.Write("LOGTITLE.LGG", titles);
+    dir.Write("LOG1988.LGG", test::LedgerYearFile({}));
+    const Outcome r = Ledger(dir, {"export"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
+              "Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X (15),X (16),"
+              "X (17),X (18),X (19),X (20),X (21),X (22),X (23),X (24),X (25),X (26),X (27),X (28),X (29),X (30)");
+}
+
+// CENTURY.LGG: record 1 carries 1000 hours of total time and 250 of fuel
+// forward; record 89 holds 1988 (the year of the printouts); 1987 was never
+// written; 1989 has a log but no record yet.
+struct TotalsFolder {
+    test::TempDir dir;
+    TotalsFolder() {
+        dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+        dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+        dir.Write("LOG1989.LGG", test::LedgerYearFile({}));
+        auto record = [](std::vector<std::pair<int, std::string>> fields) {
+            std::string r(116, '\0');
+            for (auto& [column, bytes] : fields) r.replace(column <= 27 ? (column - 7) * 4 : 84 + (column - 28) * 8, bytes.size(), bytes);
+            return r;
+        };
+        const std::string carried = record({{27, std::string("\x00\x00\x7a\x8a", 4)},                   // 1000
+                                            {28, std::string("\x00\x00\x00\x00\x00\x00\x7a\x88", 8)},   // 250
+                                            {31, std::string("\x00\x00\x00\x00\x00\x00\x7a\x88", 8)}});
+        const std::string y1988 = record({{7, std::string("\x00\x00\x00\x83", 4)},                     // 4
+                                          {10, std::string("\x9a\x99\x29\x83", 4)},                    // 5.3
+                                          {27, std::string("\x9a\x99\x29\x83", 4)},
+                                          {28, std::string("\x00\x00\x00\x00\x00\x00\x07\x88", 8)},    // 135
+                                          {29, std::string("\x00\x00\x00\x00\x00\x00\x16\x86", 8)},    // 37.5
+                                          {31, std::string("\x00\x00\x00\x00\x00\x80\x2c\x88", 8)}});  // 172.5
+        dir.Write("CENTURY.LGG", carried + std::string(87 * 116, '\0') + y1988);
+    }
+};
+
+TEST(LedgerTotals, CarriedForwardEachYearAndLifetimeAsCsv) {
+    TotalsFolder f;
+    // The hand-made bytes are what they say.
+    ASSERT_EQ(MbfSingleValue(reinterpret_cast<const std::uint8_t*>("\x9a\x99\x29\x83")), static_cast<double>(5.3f));
+    const Outcome r = Ledger(f.dir, {"totals", "--format", "csv"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "Year,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,TT,"
+              "FUEL,MISC,RENTAL,TOTAL$\r\n"
+              "Carried forward" + Zeros(20) + ",1000,250,0,0,250\r\n"
+              "1988,4,0,0,5.3" + Zeros(16) + ",5.3,135,37.5,0,172.5\r\n"
+              "1989" + Zeros(25) + "\r\n"
+              "Lifetime,4,0,0,5.3" + Zeros(16) + ",1005.3,385,37.5,0,422.5\r\n");
+}
+
+TEST(LedgerTotals, TextTableInBlocksThatFitEightyColumns) {
+    TotalsFolder f;
+    const Outcome r = Ledger(f.dir, {"totals"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const char* const want =
+        "                      LDG     NTLDG      APPR       PIC       SIC\n"
+        "Carried forward         0         0         0       0.0       0.0\n"
+        "1988                    4         0         0       5.3       0.0\n"
+        "1989                    0         0         0       0.0       0.0\n"
+        "Lifetime                4         0         0       5.3       0.0\n"
+        "\n"
+        "                     DUAL       CFI       SEL       MEL       SES\n"
+        "Carried forward       0.0       0.0       0.0       0.0       0.0\n"
+        "1988                  0.0       0.0       0.0       0.0       0.0\n"
+        "1989                  0.0       0.0       0.0       0.0       0.0\n"
+        "Lifetime              0.0       0.0       0.0       0.0       0.0\n"
+        "\n"
+        "                      MES      HELO    GLIDER    TURBIN       SIM\n"
+        "Carried forward       0.0       0.0       0.0       0.0       0.0\n"
+        "1988                  0.0       0.0       0.0       0.0       0.0\n"
+        "1989                  0.0       0.0       0.0       0.0       0.0\n"
+        "Lifetime              0.0       0.0       0.0       0.0       0.0\n"
+        "\n"
+        "                      DAY     NIGHT       IFR      HOOD        XC\n"
+        "Carried forward       0.0       0.0       0.0       0.0       0.0\n"
+        "1988                  0.0       0.0       0.0       0.0       0.0\n"
+        "1989                  0.0       0.0       0.0       0.0       0.0\n"
+        "Lifetime              0.0       0.0       0.0       0.0       0.0\n"
+        "\n"
+        "                       TT      FUEL      MISC    RENTAL    TOTAL$\n"
+        "Carried forward    1000.0    250.00      0.00      0.00    250.00\n"
+        "1988                  5.3    135.00     37.50      0.00    172.50\n"
+        "1989                  0.0      0.00      0.00      0.00      0.00\n"
+        "Lifetime           1005.3    385.00     37.50      0.00    422.50\n";
+    EXPECT_EQ(r.out, want);
+}
+
+// The lifetime row is what airbook's own totals page prints for the year
+// once it is saved: the same records through the same reader.
+TEST(LedgerTotals, LifetimeAgreesWithTheTotalsPageOfAirbook) {
+    TotalsFolder f;
+    const std::string page = test::AirbookPrintout(test::ThreeFlightYear(), f.dir.Read("CENTURY.LGG").value());
+    const Outcome r = Ledger(f.dir, {"totals", "--format", "csv"});
+    EXPECT_NE(page.find("27.- TT     =          5.3           5.3           1005.3"), std::string::npos) << page;
+    EXPECT_NE(page.find("31.- TOTAL$ = $    172.5.+  $    172.5.+     $    422.5.+"), std::string::npos) << page;
+    EXPECT_NE(r.out.find("Lifetime,4,0,0,5.3" + Zeros(16) + ",1005.3,"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace air::ledger

@@ -1,0 +1,187 @@
+// The PDF end to end: the streams airbook and airtitle print, rendered by
+// `airledger pdf` and read back with pdftotext from poppler-utils (which
+// ./test installs; without it these tests fail, they never pass by
+// skipping): one page per sheet, every printed row's text in order, and no
+// character outside the margins. Also the sheet geometry and the font.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "airledger/command_line.h"
+#include "airledger/escp_layout.h"
+#include "airledger/pdf_render.h"
+#include "platform/cp437.h"
+#include "support/airledger_fixtures.h"
+#include "support/scripted_machine.h"
+
+extern char** environ;
+
+namespace air::ledger {
+namespace {
+
+// Runs a program found through PATH; its exit status, or -1 when it could
+// not be started.
+int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Blanks run together and trimmed: pdftotext spaces words by its own
+// measure, the words and their order are what must survive.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char at) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == at)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// The text of each printed row of a page, runs in order of position.
+std::vector<std::string> PrintedRows(const PrintLayout& layout, int page) {
+    std::map<int, std::vector<const TextRun*>> rows;
+    for (const TextRun& r : layout.runs)
+        if (r.page == page) rows[r.row].push_back(&r);
+    std::vector<std::string> out;
+    for (auto& [row, runs] : rows) {
+        std::stable_sort(runs.begin(), runs.end(), [](const TextRun* a, const TextRun* b) { return a->x < b->x; });
+        std::string text;
+        for (const TextRun* r : runs) text += Cp437ToUtf8(r->text);
+        if (!Squeezed(text).empty()) out.push_back(Squeezed(text));
+    }
+    return out;
+}
+
+struct Rendered {
+    test::TempDir dir;
+    int status = -1;
+    std::string err;
+    int toText = -1;
+    std::vector<std::string> pages;  // pdftotext -layout, page by page
+    std::string boxes;               // pdftotext -bbox
+};
+
+// airledger pdf over LPT1 of a folder, then pdftotext over the result.
+void Render(Rendered& r, const std::string& stream, const std::string& paper) {
+    r.dir.Write("LPT1", stream);
+    std::ostringstream out, err;
+    LedgerIo io{out, err, [] { return Date{1988, 7, 22}; }, false};
+    r.status = RunLedger({"pdf", "--dir", r.dir.Path(), "--paper", paper, "-o", r.dir.File("LPT1.pdf")}, io);
+    r.err = err.str();
+    r.toText = RunProgram({"pdftotext", "-layout", r.dir.File("LPT1.pdf"), r.dir.File("LPT1.txt")});
+    ASSERT_EQ(r.toText, 0) << "pdftotext (Debian package poppler-utils) is missing or failed; ./test installs it";
+    r.pages = Split(ReadText(r.dir.File("LPT1.txt")), '\f');
+    if (!r.pages.empty() && Squeezed(r.pages.back()).empty()) r.pages.pop_back();
+    ASSERT_EQ(RunProgram({"pdftotext", "-bbox", r.dir.File("LPT1.pdf"), r.dir.File("LPT1.html")}), 0);
+    r.boxes = ReadText(r.dir.File("LPT1.html"));
+}
+
+TEST(LedgerPdf, EveryPrintedRowOfAirbookAndAirtitleComesBackInOrder) {
+    const std::string stream = test::AirbookPrintout() + test::AirtitlePrintout();
+    const PrintLayout layout = LayOutStream(stream);
+    for (const std::string paper : {"letter", "a4"}) {
+        SCOPED_TRACE(paper);
+        Rendered r;
+        Render(r, stream, paper);
+        ASSERT_EQ(r.status, ExitOk) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(r.pages.size(), 4u);  // HOURS, COST, totals, previous years
+        for (int page = 1; page <= 4; ++page) {
+            std::vector<std::string> got;
+            for (const std::string& line : Split(r.pages[static_cast<std::size_t>(page - 1)], '\n'))
+                if (!Squeezed(line).empty()) got.push_back(Squeezed(line));
+            EXPECT_EQ(got, PrintedRows(layout, page)) << "page " << page;
+        }
+    }
+}
+
+TEST(LedgerPdf, NothingLiesOutsideTheMargins) {
+    const std::string stream = test::AirbookPrintout() + test::AirtitlePrintout();
+    for (const Paper paper : {Paper::Letter, Paper::A4}) {
+        Rendered r;
+        Render(r, stream, paper == Paper::A4 ? "a4" : "letter");
+        const PaperSize size = SizeOf(paper);
+        const std::regex word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)")re");
+        int words = 0;
+        double right = 0;
+        for (std::sregex_iterator it(r.boxes.begin(), r.boxes.end(), word), end; it != end; ++it, ++words) {
+            const double xMin = std::stod((*it)[1]), yMin = std::stod((*it)[2]);
+            const double xMax = std::stod((*it)[3]), yMax = std::stod((*it)[4]);
+            EXPECT_GE(xMin, 18 - 0.5);
+            EXPECT_GE(yMin, 18 - 6);  // the ascent of the first row
+            EXPECT_LE(xMax, size.width - 18 + 0.5);
+            EXPECT_LE(yMax, size.height - 18);
+            right = std::max(right, xMax);
+        }
+        EXPECT_GT(words, 400);
+        // The widest line, the rule of 79 characters before the expenses,
+        // reaches 7.9 of the 8 inches of the scaled form.
+        const FormPlacement place = PlaceForm(paper);
+        EXPECT_NEAR(right, place.left + 7.9 * 72 * place.scale, 1.0);
+    }
+}
+
+// The form of 80 columns by 66 rows fits each sheet inside 1/4 inch on every
+// side, as large as it can be; the HOURS listing's 134 condensed characters
+// with it.
+TEST(LedgerPdf, TheFormIsScaledIntoTheSheet) {
+    struct Case {
+        Paper paper;
+        double scale, left, top;
+    } const cases[] = {
+        {Paper::Letter, 756.0 / 792, (612 - 576 * 756.0 / 792) / 2, 18},
+        {Paper::A4, (595.2756 - 36) / 576, 18, 18},
+    };
+    for (const Case& c : cases) {
+        const FormPlacement p = PlaceForm(c.paper);
+        EXPECT_NEAR(p.scale, c.scale, 1e-9);
+        EXPECT_NEAR(p.left, c.left, 1e-9);
+        EXPECT_NEAR(p.top, c.top, 1e-9);
+        const PaperSize size = SizeOf(c.paper);
+        const double unit = 72.0 / UnitsPerInch * p.scale;
+        EXPECT_LE(p.left + 134 * 7 * unit, size.width - 18 + 1e-9);
+        EXPECT_LE(p.left + LineUnits * unit, size.width - 18 + 1e-9);
+        EXPECT_LE(p.top + FormRows * 12 * p.scale, size.height - 18 + 1e-9);
+    }
+}
+
+TEST(LedgerPdf, TheFontHasEveryGlyphOfCodePage437) {
+    const std::optional<std::string> font = FindMonospaceFont();
+    ASSERT_TRUE(font) << "DejaVu Sans Mono (fonts-dejavu-core) is not installed";
+    EXPECT_EQ(MissingCp437Glyphs(*font), "");
+}
+
+}  // namespace
+}  // namespace air::ledger
