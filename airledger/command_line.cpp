@@ -243,7 +243,11 @@ int RunPdf(const Invocation& inv, LedgerIo& io) {
 
     const std::optional<std::string> font = FindMonospaceFont();
     if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
-    const std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    // The document's title is the stream's file name, when it is plain text.
+    std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (title.empty() || title == "-" ||
+        !std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        title = "airledger";
     const PdfResult pdf = RenderPdf(layout, paperName == "a4" ? Paper::A4 : Paper::Letter, *font, title);
     if (pdf.missingGlyphs > 0)
         io.err << "airledger: warning: " << pdf.missingGlyphs << " character(s) have no glyph in " << *font << "\n";
@@ -255,7 +259,13 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
     const std::string format = Option(inv, "format", "csv");
     if (format != "csv" && format != "json") throw UsageError("--format must be csv or json");
     std::vector<int> years;
-    for (const std::string& y : inv.operands) years.push_back(ParseWhole("year", y, 1901, 2099));
+    for (const std::string& y : inv.operands) {
+        int year = 0;
+        const auto r = std::from_chars(y.data(), y.data() + y.size(), year);
+        if (y.size() != 4 || r.ec != std::errc() || r.ptr != y.data() + y.size() || year < 1901 || year > 2099)
+            throw UsageError("a year is four digits from 1901 to 2099, not \"" + y + "\"");
+        years.push_back(year);
+    }
     LedgerFolder folder(Option(inv, "dir", "."));
     if (inv.operands.empty()) {
         years = folder.Years();

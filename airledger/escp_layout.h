@@ -66,8 +66,8 @@ struct PrintLayout {
 // (command byte included), is skipped and counted.
 PrintLayout LayOutStream(std::string_view bytes);
 
-// One line per run, for tests and for --dump: "p1 r7 x0 w938 condensed |text|"
-// (the text in UTF-8).
+// One line per run, for tests and for looking at a stream by hand:
+// "p1 r7 x0 w938 condensed |text|" (the text in UTF-8).
 std::string DumpLayout(const PrintLayout& layout);
 
 }  // namespace air::ledger

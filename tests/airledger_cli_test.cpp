@@ -50,7 +50,7 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"print"}, ExitUsage, "", "airledger: unknown command \"print\"\nTry 'airledger --help'.\n"},
         {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv or json\nTry 'airledger export --help'.\n"},
         {{"export", "88"}, ExitUsage, "",
-         "airledger: --year must be a whole number from 1901 to 2099, not \"88\"\nTry 'airledger export --help'.\n"},
+         "airledger: a year is four digits from 1901 to 2099, not \"88\"\nTry 'airledger export --help'.\n"},
         {{"totals", "1988"}, ExitUsage, "",
          "airledger: the totals command takes no operand \"1988\"\nTry 'airledger totals --help'.\n"},
         {{"totals", "--paper", "a4"}, ExitUsage, "",
