@@ -105,14 +105,14 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* help;
     std::set<std::string> options;  // besides dir and output
     bool positional;                // takes operands
 };
 
-const std::map<std::string, CommandSpec>& Commands() {
-    static const std::map<std::string, CommandSpec> commands = {
+const std::map<std::string, CommandInfo>& Commands() {
+    static const std::map<std::string, CommandInfo> commands = {
         {"pdf", {PdfHelp, {"paper"}, true}},
         {"export", {ExportHelp, {"format"}, true}},
         {"totals", {TotalsHelp, {"format"}, false}},
@@ -324,19 +324,19 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
             }
             throw UsageError("no command given");
         }
-        const auto spec = Commands().find(command);
-        if (spec == Commands().end()) {
+        const auto info = Commands().find(command);
+        if (info == Commands().end()) {
             command.clear();
             throw UsageError("unknown command \"" + inv.command + "\"");
         }
         if (inv.help) {
-            io.out << spec->second.help;
+            io.out << info->second.help;
             return ExitOk;
         }
         for (const auto& [name, value] : inv.options)
-            if (name != "dir" && name != "output" && !spec->second.options.count(name))
+            if (name != "dir" && name != "output" && !info->second.options.count(name))
                 throw UsageError("the " + command + " command has no option --" + name);
-        if (!spec->second.positional && !inv.operands.empty())
+        if (!info->second.positional && !inv.operands.empty())
             throw UsageError("the " + command + " command takes no operand \"" + inv.operands.front() + "\"");
         if (command == "pdf") return RunPdf(inv, io);
         if (command == "export") return RunExport(inv, io);

@@ -60,8 +60,8 @@ double SumOver(const std::vector<Dated>& entries, long firstDay, long lastDay) {
 
 }  // namespace
 
-int FindColumn(const TitleSet& titles, std::string_view spec) {
-    const std::string wanted(spec);
+int FindColumn(const TitleSet& titles, std::string_view name) {
+    const std::string wanted(name);
     if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const int column = wanted.size() <= 2 ? std::stoi(wanted) : 0;
         if (column < FirstNumericColumn || column > LastColumn)

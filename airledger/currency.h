@@ -24,7 +24,7 @@ struct CurrencyQuery {
 
 // A column by its number (7 to 30) or its title, without regard to case.
 // Throws LedgerError when no column or more than one has that title.
-int FindColumn(const TitleSet& titles, std::string_view spec);
+int FindColumn(const TitleSet& titles, std::string_view name);
 
 // The report: what counted, the sum, whether it is met and until when, and
 // the lines whose date cannot be read (reported, never counted).
