@@ -33,13 +33,13 @@ void DrawRows(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Locate(1, 1);
     s.SetColor(0, 7);
-    s.Print(" " + Window(ab.headingLine, ab.viewOffset) + " ");
+    s.PrintGlyphs(" " + Window(ab.headingLine, ab.viewOffset) + " ");
     s.SetColor(7, 0);
     s.Locate(FirstGridRow, 1);
     s.ShowCursor(false);
     for (int r = 0; r < RowsPerScreen; ++r) {
         s.Locate(FirstGridRow + r, 1);
-        s.Print(Block() + Window(ab.Line(ab.topLine + r), ab.viewOffset) + Block());
+        s.PrintGlyphs(Block() + Window(ab.Line(ab.topLine + r), ab.viewOffset) + Block());
     }
 }
 

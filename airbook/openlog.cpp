@@ -43,7 +43,7 @@ std::string AskOwner(Airbook& ab) {
 void ShowOwner(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Locate(12, 2);
-    s.Print("This Pilot's Log-Book belongs to " + ab.ownerName + "  " + ab.ownerId);
+    s.PrintGlyphs("This Pilot's Log-Book belongs to " + ab.ownerName + "  " + ab.ownerId);
     s.Locate(14, 34);
     s.Print("Year of  " + ab.yearText);
     s.Locate(16, 37);

@@ -90,7 +90,7 @@ void DrawSubFieldStep(Airbook& ab) {
         s.Locate(ItemRow(first), ItemsCol);
         std::string row;
         for (int c = first; c < first + ItemsPerRow; ++c) row += " " + MarkItem(ab, c);
-        s.Print(row + " ");
+        s.PrintGlyphs(row + " ");
     }
 
     s.SetColor(7, 0);
@@ -123,7 +123,7 @@ bool RunSubFieldKeys(Airbook& ab, Selection& sel) {
             if (mark.empty()) s.SetColor(0, 7);
             else s.SetColor(15, 1);
             s.Locate(ItemRow(column), ItemCol(column));
-            s.Print(MarkItem(ab, column));
+            s.PrintGlyphs(MarkItem(ab, column));
         }
     }
 }
@@ -290,7 +290,7 @@ void SumsBox(Airbook& ab) {
         }
         row += Cp437("║");
         s.Locate(18 + group, 1);
-        s.Print(row);
+        s.PrintGlyphs(row);
     }
     s.Locate(22, 1);
     s.Print(BoxEdge("╚", "╩", "╝"));

@@ -127,7 +127,7 @@ void DrawTitleRow(Airtitle& at, int row) {
     s.SetColor(7, 0);
     s.Print(LastChars(NumberText(column, Precision::Single), 2) + ".- ");
     s.SetColor(0, 7);
-    s.Print(at.titleSet.Title(column) + "\xB3" + ValueField(column, at.Total(column)));
+    s.PrintGlyphs(at.titleSet.Title(column) + "\xB3" + ValueField(column, at.Total(column)));
     // The last row ends without a line end, so the screen never scrolls.
     if (row < EditBottom) s.EndLine();
 }
@@ -147,7 +147,7 @@ void DrawNotes(Airtitle& at) {
         std::string line = at.noteLines[static_cast<std::size_t>(n)];
         line.resize(static_cast<std::size_t>(width - 2), ' ');
         s.Locate(s.Row(), NotesLeft + 1);
-        s.Print(" " + line);
+        s.PrintGlyphs(" " + line);
         s.EndLine();
     }
     s.Locate(1, 21);

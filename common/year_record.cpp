@@ -33,8 +33,12 @@ const std::string& Bar() {
 
 }  // namespace
 
+// Counts the save never writes (-10 and 100 to 245: a two-character cell
+// holds -9 to 99) show as the nearest value the cell can hold, like the
+// tenths below; their last two characters ("05" for 105, "10" for -10)
+// would be saved back as another count.
 std::string CountText(int byte) {
-    return LastChars(" " + NumberText(byte - 10, Precision::Single), 2);
+    return LastChars(" " + NumberText(std::clamp(byte - 10, -9, 99), Precision::Single), 2);
 }
 
 // Tenths are taken from the byte as a whole number, so no rounding can move
@@ -60,7 +64,61 @@ std::string TotalTimeText(int value) {
     return (NumberText(hours, Precision::Single) + ".0").substr(1, 4);
 }
 
-std::string CostText(double value) { return LastChars("    " + NumberText(value, Precision::Single), 5); }
+namespace {
+
+// A cost whose number text does not fit the five-character cell. Its last
+// five characters would be saved back as another amount (" 100000" shows
+// as "00000", " .00012" as "00012"), so the cell shows the five-character
+// text nearest to the value instead: the value with fewer decimals, or a
+// short exponent form ("1E5", "17E37", "-2E38"), which a save reads back as
+// shown and which shows the same again after the next load.
+std::string FitCostText(double value) {
+    const double target = static_cast<float>(value);
+    std::string best;
+    double bestError = 0;
+    auto consider = [&](std::string text) {
+        if (text.size() > 5) return;
+        const double shown = CellValue(text);
+        // A value whose own number text fits is shown that way, as it
+        // will be after the next load.
+        const std::string own = NumberText(shown, Precision::Single);
+        if (own.size() <= 5 || (own.size() == 6 && own[0] == ' ')) text = own.substr(own.size() - std::min<std::size_t>(own.size(), 5));
+        const double error = std::fabs(shown - target);
+        if (best.empty() || error < bestError) {
+            best = text;
+            bestError = error;
+        }
+    };
+    for (int decimals = 4; decimals >= 0; --decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(target * scale) / scale;
+        if (rounded == 0) continue;  // nothing of the value would be left
+        std::string text = NumberText(rounded, Precision::Single);
+        if (text.find_first_of("ED") != std::string::npos) continue;
+        if (text[0] == ' ') text.erase(0, 1);
+        consider(text);
+    }
+    const double magnitude = std::fabs(target);
+    for (int digits = 1; digits <= 3 && magnitude > 0; ++digits) {
+        int exponent = static_cast<int>(std::floor(std::log10(magnitude))) - (digits - 1);
+        double mantissa = std::round(magnitude / std::pow(10.0, exponent));
+        if (mantissa >= std::pow(10.0, digits)) {
+            mantissa /= 10;
+            ++exponent;
+        }
+        consider((target < 0 ? "-" : "") + std::to_string(static_cast<long long>(mantissa)) + "E" +
+                 std::to_string(exponent));
+    }
+    return LastChars("    " + (best.empty() ? std::string("0") : best), 5);
+}
+
+}  // namespace
+
+std::string CostText(double value) {
+    const std::string text = NumberText(value, Precision::Single);
+    if (text.size() <= 5 || (text.size() == 6 && text[0] == ' ')) return LastChars("    " + text, 5);
+    return FitCostText(value);
+}
 
 std::string EntryLineFromRecord(std::string_view record) {
     std::string rec(record.substr(0, RecordLength));

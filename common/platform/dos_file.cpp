@@ -95,7 +95,16 @@ void DataDir::CreateIfMissing(std::string_view dosName) {
     const std::string path = PathFor(dosName);
     Guard(FileOp::Open, path, [&] {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return errno;
+        if (fd < 0) {
+            // A file that is there needs no creating, also one we may only
+            // read (copied from write-protected media): it is read as any
+            // other, and a save replaces it whole or reports its failure.
+            const int err = errno;
+            struct stat st {};
+            if ((err == EACCES || err == EPERM || err == EROFS) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return 0;
+            return err;
+        }
         ::close(fd);
         return 0;
     });

@@ -69,6 +69,10 @@ void TextScreen::Put(std::uint8_t byte) {
     default:
         break;
     }
+    PutGlyph(byte);
+}
+
+void TextScreen::PutGlyph(std::uint8_t byte) {
     if (pending_) NewLine();
     Cell& c = At(row_, col_);
     c.ch = byte;
@@ -84,6 +88,10 @@ void TextScreen::Put(std::uint8_t byte) {
 
 void TextScreen::Print(std::string_view bytes) {
     for (char b : bytes) Put(static_cast<std::uint8_t>(b));
+}
+
+void TextScreen::PrintGlyphs(std::string_view bytes) {
+    for (char b : bytes) PutGlyph(static_cast<std::uint8_t>(b));
 }
 
 void TextScreen::EndLine() { NewLine(); }

@@ -50,6 +50,10 @@ public:
     // scrolling.
     void Print(std::string_view bytes);
     void Put(std::uint8_t byte);
+    // Like Print, but bytes 28-31 too are shown as their glyphs: for text
+    // that comes from a file (titles, names, log lines), which must show as
+    // it is stored and never move the cursor.
+    void PrintGlyphs(std::string_view bytes);
     // PRINT's line end: column 1 of the next row, scrolling below row 25.
     void EndLine();
 
@@ -77,6 +81,7 @@ public:
 
 private:
     void ScrollUp();
+    void PutGlyph(std::uint8_t byte);
     void NewLine();
 
     std::array<Cell, Rows * Cols> cells_{};

@@ -1,0 +1,686 @@
+// Damaged and hostile data files, one row each with its defined outcome:
+// year files of every wrong length and of garbage, header and MBF fields
+// out of their ranges, titles files cut short or holding control bytes,
+// a century file that is a folder or cannot be read or written, a data
+// folder that is read-only, and a printer that is a folder. Where file
+// permissions matter the run is made as an ordinary user, since the tests
+// may run as root, for whom no permission is ever refused.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "airbook/airbook.h"
+#include "airtitle/airtitle.h"
+#include "column_layout.h"
+#include "platform/cp437.h"
+#include "support/airtitle_support.h"
+#include "support/reliability_support.h"
+#include "support/scripted_machine.h"
+#include "support/year_fixture.h"
+#include "year_log.h"
+
+namespace air::test {
+namespace {
+
+constexpr const char* kLoafer = "/opt/menu/LOAFER";
+constexpr const char* kYear = "LOG1988.LGG";
+
+// What a row found wrong, so the same checks can run under another user.
+struct Findings {
+    std::ostringstream text;
+    void Expect(bool ok, const std::string& what) {
+        if (!ok) text << what << "\n";
+    }
+    void Same(const std::string& got, const std::string& want, const std::string& what) {
+        if (got != want)
+            text << what << ": got " << testing::PrintToString(got.substr(0, 120)) << " (" << got.size()
+                 << " bytes), want " << testing::PrintToString(want.substr(0, 120)) << " (" << want.size() << " bytes)\n";
+    }
+};
+
+std::string Header(int lastDayLine) { return HeaderBytes("07/22", "  567890", "CFI12345", "           Jo Pilot", lastDayLine); }
+
+FixtureLine Flight() {
+    FixtureLine a;
+    a.date = "07/20";
+    a.from = "KSFO    ";
+    a.to = "KLAX    ";
+    a.makeModel = "PA28-18";
+    a.tail = "N123A";
+    a.counts[0] = 12;
+    a.tenths[3] = 115;
+    a.totalTenths = 15;
+    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    return a;
+}
+
+// Header, `flights` copies of Flight(), placeholders up to `records`.
+std::string Year(int lastDayLine = 1, int records = 301, int flights = 1) {
+    std::string file = Header(lastDayLine);
+    for (int n = 1; n < records; ++n) file += n <= flights ? RecordBytes(Flight()) : RecordBytes(PlaceholderFixture(n));
+    return file;
+}
+
+std::string Titles(const std::string& name = "Jo Pilot") { return TitleFile(name, "CFI12345", DefaultTitles()); }
+
+std::string Garbage(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(size, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+std::string Field(const std::string& file, int record, int offset, int length) {
+    return file.substr(static_cast<std::size_t>((record - 1) * 86 + offset), static_cast<std::size_t>(length));
+}
+
+// Every line of the file as the grid shows it.
+std::vector<std::string> Lines(const std::string& file) { return ParseYearFile(file).lines; }
+
+// A well-formed year: 301 records that parse back to 300 lines of 157.
+bool WellFormed(const std::string& file) {
+    if (file.size() != 25886) return false;
+    const YearFileContent y = ParseYearFile(file);
+    if (y.isNew || y.completed) return false;
+    for (int n = 1; n <= 300; ++n)
+        if (y.lines[static_cast<std::size_t>(n)].size() != 157) return false;
+    return true;
+}
+
+struct Row {
+    const char* damage;
+    const char* outcome;  // the defined outcome, in words
+    bool titlesProgram;
+    bool asPilot;  // file permissions are enforced
+    std::function<void(TempDir&)> files;
+    std::function<void(ScriptedConsole&)> keys;
+    std::function<void(const ScriptedMachine&, const RunResult&, const Folder& before, Findings&)> check;
+};
+
+std::string Row1(const ScriptedMachine& m) { return m.console.Screen().RowBytes(1); }
+
+void DosError(const ScriptedMachine& m, const RunResult& r, bool titles, int number, Findings& f) {
+    f.Expect(r.ended && r.status == 1, "ends with status 1");
+    const std::string message = titles ? " DOS ERROR # " + std::to_string(number) + " Press <Any Key>."
+                                       : "DOS ERROR # " + std::to_string(number) + " ";
+    f.Same(Row1(m).substr(titles ? 39 : 0, message.size()), message, "message");
+}
+
+// Nothing written: every file as it was (the log-book's start creates a
+// missing CENTURY.LGG empty).
+void Unchanged(const ScriptedMachine& m, const Folder& before, Findings& f) {
+    Folder now = Snapshot(m.dir);
+    if (!before.count("CENTURY.LGG") && now.count("CENTURY.LGG") && now["CENTURY.LGG"].empty()) now.erase("CENTURY.LGG");
+    f.Expect(now == before, "the folder is as it was");
+}
+
+void LeftNormally(const RunResult& r, Findings& f) {
+    f.Expect(r.ended && r.status == 0 && r.startProgram == kLoafer, "leaves normally through the menu program");
+}
+
+// The run under an ordinary user's identity when the tests run as root.
+class AsPilot {
+public:
+    explicit AsPilot(bool active) : active_(active && ::geteuid() == 0) {
+        if (!active_) return;
+        if (::setegid(65534) != 0 || ::seteuid(65534) != 0) std::abort();
+    }
+    ~AsPilot() {
+        if (!active_) return;
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    AsPilot(const AsPilot&) = delete;
+    AsPilot& operator=(const AsPilot&) = delete;
+
+private:
+    bool active_;
+};
+
+void RunRows(const std::vector<Row>& rows) {
+    int tried = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.damage) + ": " + row.outcome);
+        ++tried;
+        ScriptedMachine m;
+        m.system.programs["LOAFER"] = kLoafer;
+        if (row.asPilot) ::chmod(m.dir.Path().c_str(), 0777);
+        row.files(m.dir);
+        const Folder before = Snapshot(m.dir);
+        row.keys(m.console);
+        RunResult r;
+        {
+            AsPilot pilot(row.asPilot);
+            r = m.Run(row.titlesProgram ? RunAirtitle : RunAirbook);
+        }
+        Findings f;
+        row.check(m, r, before, f);
+        EXPECT_EQ(f.text.str(), "");
+    }
+    std::printf("[figures] damaged files tried: %d\n", tried);
+}
+
+void Chmod(const TempDir& d, const char* name, mode_t mode) { ::chmod(d.File(name).c_str(), mode); }
+
+// --- The year file -----------------------------------------------------
+
+const std::vector<Row> kYearRows = {
+    {"an empty year file", "a new year: the owner is asked, Esc writes the whole year", false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, "");
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("owner").Type("Jo Pilot\rCFI1234567890\ry\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         f.Same(m.console.ShotNamed("owner").text.substr(0, 11), "YOUR NAME: ", "owner asked");
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year), "a whole year written");
+         f.Same(year.substr(0, 86), HeaderBytes("#   1", "   67890", "CFI12345", "           Jo Pilot", 1), "record 1");
+     }},
+    {"a year file of 171 bytes", "shorter than two records: a new year, record 1 written anew", false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year().substr(0, 171));
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("owner").Type("Jo Pilot\rCFI1234567890\ry\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         f.Same(m.console.ShotNamed("owner").text.substr(0, 11), "YOUR NAME: ", "owner asked");
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year), "a whole year written");
+         f.Same(Field(year, 2, 0, 5), "  / 1", "line 1 a placeholder");
+     }},
+    {"a year file of 172 bytes", "header and line 1 load, lines 2 to 300 are placeholders, Esc completes the file",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year().substr(0, 172));
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year), "a whole year written");
+         f.Same(year, Year(), "the year as if it had been whole");
+     }},
+    {"a year file 43 bytes past its 301 records", "the 301 records load; nothing is written without a change",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year() + std::string(43, 'x'));
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         Unchanged(m, before, f);
+         f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "line 1 shown");
+     }},
+    {"a year file of 400 records", "records past 301 are never read; a save writes the 301 records only", false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         std::string file = Year();
+         for (int n = 301; n < 400; ++n) file += RecordBytes(Flight());
+         d.Write(kYear, file);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         std::string want = Year();
+         want[86] = '0';                  // the date typed over on line 1
+         want.replace(0, 5, "07/20");     // LastDayDate: that line's date
+         f.Same(m.dir.Read(kYear).value_or(""), want, "the year saved");
+     }},
+    {"a year file of 10 MB of garbage", "301 records load as lines of 157 characters with their separators; "
+                                        "unchanged it is left alone, changed it is saved as a whole year",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Garbage(10u << 20, 7));
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         Unchanged(m, before, f);
+     }},
+    {"a year file of 10 MB of garbage, then typing", "the changed year is saved as 301 records that read back the same",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Garbage(10u << 20, 7));
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("1").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         const std::string saved = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(saved), "a whole year written");
+         // The first page starts at LastDayLine kept inside 1 to 288; the
+         // "1" went over the first character of that line. Every other
+         // character reads back as loaded: what a cell shows of a value it
+         // cannot hold is saved as the value shown.
+         const std::string garbage = Garbage(10u << 20, 7);
+         const int stored = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+             static_cast<unsigned char>(garbage[72]) | (static_cast<unsigned char>(garbage[73]) << 8)));
+         const int typedLine = std::clamp(stored, 1, 288);
+         std::vector<std::string> want = Lines(garbage);
+         want[static_cast<std::size_t>(typedLine)][0] = '1';
+         const std::vector<std::string> now = Lines(saved);
+         for (int n = 1; n <= 300; ++n) f.Same(now[static_cast<std::size_t>(n)], want[static_cast<std::size_t>(n)], "line " + std::to_string(n));
+         f.Same(saved.substr(72, 2), std::string(1, static_cast<char>(typedLine & 0xFF)) + static_cast<char>(typedLine >> 8), "LastDayLine");
+     }},
+};
+
+
+// LastDayLine out of range: the first page stays inside the log.
+std::vector<Row> LastDayRows() {
+    std::vector<Row> rows;
+    const struct {
+        int stored;
+        int top;
+        const char* name;
+    } cases[] = {{-5, 1, "LastDayLine -5"}, {0, 1, "LastDayLine 0"}, {301, 288, "LastDayLine 301"}, {32767, 288, "LastDayLine 32767"}};
+    for (const auto& c : cases) {
+        rows.push_back({c.name, "the first page starts at line 1 or 288", false, false,
+                        [stored = c.stored](TempDir& d) {
+                            d.Write("LOGTITLE.LGG", Titles());
+                            d.Write(kYear, Year(stored));
+                        },
+                        [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Press(ch::Esc); },
+                        [top = c.top](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+                            LeftNormally(r, f);
+                            Unchanged(m, before, f);
+                            const std::string text = m.console.ShotNamed("grid").text;
+                            const std::string row2 = text.substr(text.find('\n') + 1);
+                            f.Expect(row2.rfind(top == 1 ? "█07/20│" : "█ 2/88│", 0) == 0, "row 2 shows line " + std::to_string(top));
+                        }});
+    }
+    return rows;
+}
+
+// MBF singles at the ends of their range in the cost columns of line 1:
+// the largest negative and positive magnitudes, the smallest magnitude,
+// and an exponent byte 0 under a fraction that is not.
+std::string ExtremeCostYear() {
+    FixtureLine a = Flight();
+    a.costs[0] = std::string("\xff\xff\xff\xff", 4);
+    a.costs[1] = std::string("\xff\xff\x7f\xff", 4);
+    a.costs[2] = std::string("\x00\x00\x00\x01", 4);
+    FixtureLine b = Flight();
+    b.costs[0] = std::string("\x12\x34\x56\x00", 4);
+    std::string file = Header(1) + RecordBytes(a) + RecordBytes(b);
+    for (int n = 3; n <= 300; ++n) file += RecordBytes(PlaceholderFixture(n));
+    return file;
+}
+
+// Line 1 holds counts of -10, 100 and 245 and costs of 100000, 0.00001 and
+// 0.00012 (MBF singles written out by hand).
+std::string UnshowableYear() {
+    FixtureLine a = Flight();
+    a.counts[0] = 0;
+    a.counts[1] = 110;
+    a.counts[2] = 255;
+    a.costs[0] = std::string("\x00\x50\x43\x91", 4);  // 100000 = 0x186A0 = .C35 x 2^17
+    a.costs[1] = std::string("\xac\xc5\x27\x70", 4);  // 1e-5
+    a.costs[2] = std::string("\x82\xa8\x7b\x73", 4);  // 1.2e-4
+    std::string file = Header(1) + RecordBytes(a);
+    for (int n = 2; n <= 300; ++n) file += RecordBytes(PlaceholderFixture(n));
+    return file;
+}
+
+const std::vector<Row> kFieldRows = {
+    {"MBF cost fields at the ends of their range",
+     "huge and tiny costs show as the nearest five-character exponent form (-2E38, 17E37, 3E-39), exponent byte 0 "
+     "as 0; F3 sums them without overflow; a save stores the nearest value each form holds",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, ExtremeCostYear());
+     },
+     [](ScriptedConsole& k) {
+         k.Type("1988\r").Snapshot("grid");
+         // F3 over every line, no filter, no marks: the sums box.
+         k.Extended(scan::F3).Type("01/01\r12/31\r\r\r\r").Snapshot("sums");
+         k.Type("0").Press(ch::Esc);
+     },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         const std::vector<std::string> loaded = Lines(ExtremeCostYear());
+         f.Same(ColumnText(loaded[1], 28), "-2E38", "largest negative MBF");
+         f.Same(ColumnText(loaded[1], 29), "17E37", "largest positive MBF");
+         f.Same(ColumnText(loaded[1], 30), "3E-39", "smallest MBF");
+         f.Same(ColumnText(loaded[2], 28), "    0", "exponent byte 0");
+         const std::string sums = m.console.ShotNamed("sums").text;
+         f.Expect(sums.find("FUEL=") != std::string::npos, "sums box shown");
+         const std::string saved = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(saved), "a whole year written");
+         // "-2E38" is beyond the MBF range: the largest magnitude is stored.
+         f.Same(Field(saved, 2, 74, 4), std::string("\xff\xff\xff\xff", 4), "saturated cost");
+         f.Same(Field(saved, 3, 74, 4), std::string(4, '\0'), "zero cost");
+         const std::vector<std::string> back = Lines(saved);
+         for (int n = 2; n <= 300; ++n) f.Same(back[static_cast<std::size_t>(n)], loaded[static_cast<std::size_t>(n)], "line " + std::to_string(n));
+         f.Same(back[1].substr(5), loaded[1].substr(5), "line 1 after its date");
+     }},
+    {"stored values a cell cannot show", "counts beyond -9..99 show as the nearest count the cell holds, costs "
+                                         "too long for five characters as the nearest five-character text; a "
+                                         "save stores what is shown, which loads as the same text again",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, UnshowableYear());
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         const std::vector<std::string> loaded = Lines(UnshowableYear());
+         const char* const counts[] = {"-9", "99", "99"};
+         const char* const costs[] = {"  1E5", " 1E-5", "12E-5"};
+         for (int c = 0; c < 3; ++c) {
+             f.Same(ColumnText(loaded[1], 7 + c), counts[c], "count column " + std::to_string(7 + c));
+             f.Same(ColumnText(loaded[1], 28 + c), costs[c], "cost column " + std::to_string(28 + c));
+         }
+         const std::string saved = m.dir.Read(kYear).value_or("");
+         // Counts stored as shown; the costs keep their values.
+         f.Same(Field(saved, 2, 52, 3), "\x01\x6d\x6d", "counts saved");
+         f.Same(Field(saved, 2, 74, 12), Field(UnshowableYear(), 2, 74, 12), "costs saved");
+         const std::vector<std::string> back = Lines(saved);
+         f.Same(back[1].substr(5), loaded[1].substr(5), "line 1 reads back as shown");
+     }},
+    {"cursor-moving bytes (28 to 31) in the text columns of a line",
+     "the grid shows each byte as its glyph in its own cell, so the separators stay where they are and typing "
+     "after them lands in the right column",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         std::string year = Year();
+         year.replace(86 + 5, 8, "\x1c\x1d\x1e\x1f\x1d\x1d\x1d\x1d");  // from
+         d.Write(kYear, year);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Press(ch::Tab).Press(ch::Tab).Type("KOAK").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         const std::string loaded = Lines(before.at(kYear))[1];
+         const std::string saved = m.dir.Read(kYear).value_or("");
+         const std::string text = m.console.ShotNamed("grid").text;
+         const std::size_t row2 = text.find('\n') + 1;
+         f.Same(text.substr(row2, text.find('\n', row2) - row2), Cp437ToUtf8("\xDB" + loaded.substr(0, 78) + "\xDB"), "row 2");
+         f.Same(Field(saved, 2, 5, 8), "\x1c\x1d\x1e\x1f\x1d\x1d\x1d\x1d", "from kept");
+         f.Same(Field(saved, 2, 13, 8), "KOAK    ", "to typed");
+         f.Same(Lines(saved)[1].substr(0, 5) + Lines(saved)[1].substr(23), loaded.substr(0, 5) + loaded.substr(23), "the rest of line 1");
+     }},
+};
+
+// --- The titles file ---------------------------------------------------
+
+std::string ShortTitles() {
+    const std::string full = Titles();
+    return full.substr(0, full.rfind("RENTAL"));  // 25 lines
+}
+
+// Titles and a name full of control bytes: cursor moves (28 to 31), ESC
+// sequences, bell, backspace, tab, carriage return, byte 0.
+std::vector<std::string> HostileTitles() {
+    std::vector<std::string> t = DefaultTitles();
+    t[0] = "\x1b[2J";
+    t[1] = "\x1c\x1d\x1e\x1f\x1d\x1d";
+    t[2] = std::string("\a\b\t\x7f\x00Z", 6);
+    t[3] = "\x1b]0;x";
+    t[21] = "\x1d\x1d\x1d\x1d\x1d\x1d";  // the first dollar column
+    return t;
+}
+const std::string kHostileName = "\x1b[31mJo\x1d\x1d\x1d\x07";
+
+std::string HostileTitleFile() { return TitleFile(kHostileName, "\x1b[0m\x1c\x1c", HostileTitles()); }
+
+// Record 1 with 7 landings and 1200 dollars of fuel.
+std::string Record1() {
+    std::string rec(116, '\0');
+    rec[2] = '\x60';
+    rec[3] = '\x83';                        // 7
+    rec[84 + 6] = '\x16', rec[84 + 7] = '\x8b';  // 1200 (double)
+    rec[108 + 6] = '\x16', rec[108 + 7] = '\x8b';
+    return rec;
+}
+
+const std::vector<Row> kTitleRows = {
+    {"a titles file of 25 lines (log-book)", "DOS ERROR # 62 at start-up, nothing written", false, false,
+     [](TempDir& d) { d.Write("LOGTITLE.LGG", ShortTitles()); }, [](ScriptedConsole& k) { k.Type("1988\r"); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 62, f);
+         Unchanged(m, before, f);
+     }},
+    {"a titles file of 25 lines (titles program)", "DOS ERROR # 62 and a key, nothing written", true, false,
+     [](TempDir& d) { d.Write("LOGTITLE.LGG", ShortTitles()); }, [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 62, f);
+         Unchanged(m, before, f);
+     }},
+    {"a titles file ending in 0x1A", "read as its 26 lines; End rewrites them without the end byte", true, false,
+     [](TempDir& d) { d.Write("LOGTITLE.LGG", Titles() + "\x1a" + "garbage after the end\r\n"); },
+     [](ScriptedConsole& k) { k.Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         std::vector<std::string> fitted;
+         for (const auto& t : DefaultTitles()) fitted.push_back((t + "      ").substr(0, 6));
+         f.Same(m.dir.Read("LOGTITLE.LGG").value_or(""), TitleFile("Jo Pilot", "CFI12345", fitted), "titles file");
+     }},
+    {"a titles file with 0x1A after line 10", "the file ends there: DOS ERROR # 62", true, false,
+     [](TempDir& d) {
+         std::string t = Titles();
+         std::size_t at = 0;
+         for (int i = 0; i < 10; ++i) at = t.find('\n', at) + 1;
+         t.insert(at, "\x1a");
+         d.Write("LOGTITLE.LGG", t);
+     },
+     [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 62, f);
+         Unchanged(m, before, f);
+     }},
+    {"control bytes and ESC sequences in titles and name (titles program)",
+     "every byte shows as its glyph in its own cell, the rows keep their layout, End writes the same titles and "
+     "the same totals back",
+     true, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", HostileTitleFile());
+         d.Write("CENTURY.LGG", Record1());
+     },
+     [](ScriptedConsole& k) { k.Snapshot("screen").Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         const TextScreen& s = m.console.Screen();
+         const auto titles = HostileTitles();
+         for (int row = 1; row <= 24; ++row) {
+             const std::string title = (titles[static_cast<std::size_t>(row - 1)] + "      ").substr(0, 6);
+             f.Same(s.RowBytes(row).substr(5, 7), title + "\xB3", "title row " + std::to_string(row));
+         }
+         f.Same(s.RowBytes(1).substr(12, 7), "      7", "landings");
+         f.Same(s.RowBytes(22).substr(12, 7), "   1200", "fuel");
+         f.Same(s.RowBytes(7).substr(22, 9 + kHostileName.size()), "\xBA *Name: " + kHostileName, "name in the notes");
+         std::vector<std::string> fitted;
+         for (const auto& t : titles) fitted.push_back((t + "      ").substr(0, 6));
+         f.Same(m.dir.Read("LOGTITLE.LGG").value_or(""), TitleFile(kHostileName, "\x1b[0m\x1c\x1c", fitted), "titles file");
+         f.Same(m.dir.Read("CENTURY.LGG").value_or(""), before.at("CENTURY.LGG"), "record 1");
+         // No cell can ever reach the terminal as a control code.
+         for (int b = 0; b < 256; ++b) {
+             const char32_t g = Cp437Glyph(static_cast<std::uint8_t>(b));
+             f.Expect(g >= 0x20 && g != 0x7F && !(g >= 0x80 && g < 0xA0), "glyph of byte " + std::to_string(b));
+         }
+     }},
+    {"control bytes and ESC sequences in titles (log-book)",
+     "the heading shows each title byte as its glyph in its column; the grid keeps its layout", false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", HostileTitleFile());
+         d.Write(kYear, Year());
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         Unchanged(m, before, f);
+         const std::string line1 = Lines(Year())[1];
+         ColumnTitles titles{};
+         const auto hostile = HostileTitles();
+         for (int c = 7; c <= 30; ++c) titles[static_cast<std::size_t>(c)] = (hostile[static_cast<std::size_t>(c - 7)] + "      ").substr(0, 6);
+         const std::string heading = MakeHeadingLine(titles);
+         const auto& shot = m.console.ShotNamed("grid");
+         (void)shot;
+         f.Same(m.console.Screen().RowBytes(1).substr(1, 78), heading.substr(0, 78), "heading row");
+         f.Same(m.console.Screen().RowBytes(2).substr(1, 78), line1.substr(0, 78), "line 1");
+     }},
+};
+
+// --- The century file, the data folder, the printer ----------------------
+
+void CenturyFolder(TempDir& d) { ::mkdir(d.File("CENTURY.LGG").c_str(), 0777); }
+
+const std::vector<Row> kPlaceRows = {
+    {"CENTURY.LGG a folder (log-book)", "DOS ERROR # 75 at start-up, nothing written", false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         CenturyFolder(d);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 75, f);
+         Unchanged(m, before, f);
+     }},
+    {"CENTURY.LGG a folder (titles program)", "DOS ERROR # 75 and a key, nothing written", true, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         CenturyFolder(d);
+     },
+     [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 75, f);
+         Unchanged(m, before, f);
+     }},
+    {"LOGTITLE.LGG a folder", "DOS ERROR # 75 at start-up", false, false,
+     [](TempDir& d) { ::mkdir(d.File("LOGTITLE.LGG").c_str(), 0777); },
+     [](ScriptedConsole& k) { k.Type("1988\r"); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 75, f);
+         Unchanged(m, before, f);
+     }},
+    {"CENTURY.LGG unreadable (log-book)", "DOS ERROR # 70 at start-up, nothing written", false, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         d.Write("CENTURY.LGG", Record1());
+         Chmod(d, "CENTURY.LGG", 0);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 70, f);
+         Unchanged(m, before, f);
+     }},
+    {"CENTURY.LGG unreadable (titles program)", "DOS ERROR # 70 and a key, nothing written", true, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write("CENTURY.LGG", Record1());
+         Chmod(d, "CENTURY.LGG", 0);
+     },
+     [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 70, f);
+         Unchanged(m, before, f);
+     }},
+    {"CENTURY.LGG read-only (log-book)",
+     "read as any other; a save replaces it whole as it replaces a read-only year file, keeping its mode", false, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         d.Write("CENTURY.LGG", Record1());
+         Chmod(d, "CENTURY.LGG", 0444);
+         Chmod(d, kYear, 0444);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year) && year[86] == '0', "the changed year saved");
+         const std::string century = m.dir.Read("CENTURY.LGG").value_or("");
+         f.Same(century.substr(0, 116), before.at("CENTURY.LGG"), "record 1 kept");
+         f.Expect(century.size() == 89 * 116, "the year's record written");
+         struct stat st {};
+         f.Expect(::stat(m.dir.File("CENTURY.LGG").c_str(), &st) == 0 && (st.st_mode & 0777) == 0444, "mode kept");
+     }},
+    {"CENTURY.LGG read-only (titles program)", "read as any other; End replaces it whole, keeping its mode", true, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write("CENTURY.LGG", Record1());
+         Chmod(d, "CENTURY.LGG", 0444);
+     },
+     [](ScriptedConsole& k) { k.Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         f.Same(m.console.Screen().RowBytes(1).substr(12, 7), "      7", "record 1 shown");
+         f.Same(m.dir.Read("CENTURY.LGG").value_or(""), before.at("CENTURY.LGG"), "record 1 rewritten the same");
+     }},
+    {"a read-only data folder, a year changed", "loads; Esc fails with DOS ERROR # 70, every file as it was", false, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         d.Write("CENTURY.LGG", Record1());
+         ::chmod(d.Path().c_str(), 0555);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 70, f);
+         Unchanged(m, before, f);
+         f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "the year was shown");
+     }},
+    {"a read-only data folder, a new year", "DOS ERROR # 70 at once, nothing created", false, true,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::chmod(d.Path().c_str(), 0555);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r"); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 70, f);
+         Unchanged(m, before, f);
+     }},
+    {"LPT1 a folder (log-book)", "F2 fails with DOS ERROR # 75 after the changed year and the spool files are saved",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         ::mkdir(d.File("LPT1").c_str(), 0777);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Extended(scan::F2).Type("\r\r\r\r\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         DosError(m, r, false, 75, f);
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year) && year[86] == '0', "the changed year saved");
+         f.Expect(m.dir.Read("CENTURY.LGG").value_or("").size() == 89 * 116, "the year's record written");
+         f.Expect(m.dir.Read("HOURS").value_or("").size() == 136, "HOURS spooled");
+         f.Expect(m.dir.Read("COST").value_or("").size() == 77, "COST spooled");
+     }},
+    {"LPT1 a folder (titles program)", "End saves both files, then DOS ERROR # 75 and a key", true, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::mkdir(d.File("LPT1").c_str(), 0777);
+     },
+     [](ScriptedConsole& k) { k.Type("NEWT").Extended(scan::End).Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         DosError(m, r, true, 75, f);
+         f.Expect(m.dir.Read("LOGTITLE.LGG").value_or("").find("\r\nNEWT  \r\n") != std::string::npos, "titles saved");
+         f.Expect(m.dir.Read("CENTURY.LGG").value_or("").size() == 116, "record 1 saved");
+     }},
+};
+
+TEST(DamagedFiles, YearFiles) { RunRows(kYearRows); }
+TEST(DamagedFiles, LastDayLineOutOfRange) { RunRows(LastDayRows()); }
+TEST(DamagedFiles, FieldsAtTheEndsOfTheirRange) { RunRows(kFieldRows); }
+TEST(DamagedFiles, TitlesFiles) { RunRows(kTitleRows); }
+TEST(DamagedFiles, CenturyFileDataFolderAndPrinter) { RunRows(kPlaceRows); }
+
+}  // namespace
+}  // namespace air::test
