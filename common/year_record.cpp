@@ -68,13 +68,16 @@ namespace {
 
 // A cost whose number text does not fit the five-character cell. Its last
 // five characters would be saved back as another amount (" 100000" shows
-// as "00000", " .00012" as "00012"), so the cell shows the five-character
-// text nearest to the value instead: the value with fewer decimals, or a
-// short exponent form ("1E5", "17E37", "-2E38"), which a save reads back as
-// shown and which shows the same again after the next load.
+// as "00000", " .00012" as "00012"), so the cell shows a five-character
+// text that a save stores as the same value, if there is one ("1E5",
+// "12E-5", "2E38" for the largest MBF value, which a save keeps as the
+// largest), else the one nearest to the value (fewer decimals, or a short
+// exponent form); it shows the same again after the next load.
 std::string FitCostText(double value) {
     const double target = static_cast<float>(value);
+    const auto stored = MbfSingleBytes(value);
     std::string best;
+    bool bestExact = false;
     double bestError = 0;
     auto consider = [&](std::string text) {
         if (text.size() > 5) return;
@@ -83,9 +86,11 @@ std::string FitCostText(double value) {
         // will be after the next load.
         const std::string own = NumberText(shown, Precision::Single);
         if (own.size() <= 5 || (own.size() == 6 && own[0] == ' ')) text = own.substr(own.size() - std::min<std::size_t>(own.size(), 5));
+        const bool exact = MbfSingleBytes(shown) == stored;
         const double error = std::fabs(shown - target);
-        if (best.empty() || error < bestError) {
+        if (best.empty() || (exact && !bestExact) || (exact == bestExact && !exact && error < bestError)) {
             best = text;
+            bestExact = exact;
             bestError = error;
         }
     };

@@ -337,8 +337,9 @@ std::string UnshowableYear() {
 
 const std::vector<Row> kFieldRows = {
     {"MBF cost fields at the ends of their range",
-     "huge and tiny costs show as the nearest five-character exponent form (-2E38, 17E37, 3E-39), exponent byte 0 "
-     "as 0; F3 sums them without overflow; a save stores the nearest value each form holds",
+     "huge and tiny costs show in a five-character exponent form (-2E38 and 2E+38, which a save stores as the "
+     "largest MBF magnitudes again; 3E-39, the nearest to the smallest), exponent byte 0 as 0; F3 sums them without "
+     "overflow",
      false, false,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
@@ -354,15 +355,16 @@ const std::vector<Row> kFieldRows = {
          LeftNormally(r, f);
          const std::vector<std::string> loaded = Lines(ExtremeCostYear());
          f.Same(ColumnText(loaded[1], 28), "-2E38", "largest negative MBF");
-         f.Same(ColumnText(loaded[1], 29), "17E37", "largest positive MBF");
+         f.Same(ColumnText(loaded[1], 29), "2E+38", "largest positive MBF");
          f.Same(ColumnText(loaded[1], 30), "3E-39", "smallest MBF");
          f.Same(ColumnText(loaded[2], 28), "    0", "exponent byte 0");
          const std::string sums = m.console.ShotNamed("sums").text;
          f.Expect(sums.find("FUEL=") != std::string::npos, "sums box shown");
          const std::string saved = m.dir.Read(kYear).value_or("");
          f.Expect(WellFormed(saved), "a whole year written");
-         // "-2E38" is beyond the MBF range: the largest magnitude is stored.
-         f.Same(Field(saved, 2, 74, 4), std::string("\xff\xff\xff\xff", 4), "saturated cost");
+         // "-2E38" and "2E38" are beyond the MBF range: the largest
+         // magnitudes are stored, as they were.
+         f.Same(Field(saved, 2, 74, 8), Field(ExtremeCostYear(), 2, 74, 8), "largest costs kept");
          f.Same(Field(saved, 3, 74, 4), std::string(4, '\0'), "zero cost");
          const std::vector<std::string> back = Lines(saved);
          for (int n = 2; n <= 300; ++n) f.Same(back[static_cast<std::size_t>(n)], loaded[static_cast<std::size_t>(n)], "line " + std::to_string(n));
