@@ -58,7 +58,14 @@ std::string TotalTimeText(int value) {
     if (value == 0) return "  .*";
     const auto hours = static_cast<double>(static_cast<float>(value) / 10.0f);
     if (value < -99) return "-9.9";
-    if (value < 10) return LastChars("  " + NumberText(hours, Precision::Single), 4);
+    if (value < 10) {
+        // A whole negative number of hours keeps the cell's fixed point:
+        // "-1.0", not "  -1", which would leave a digit where the point
+        // stands.
+        std::string text = NumberText(hours, Precision::Single);
+        if (value < 0 && value % 10 == 0) text += ".0";
+        return LastChars("  " + text, 4);
+    }
     if (value <= 99) return (NumberText(hours, Precision::Single) + ".0").substr(0, 4);
     if (value > 999) return "99.9";
     return (NumberText(hours, Precision::Single) + ".0").substr(1, 4);

@@ -395,6 +395,26 @@ const std::vector<Row> kFieldRows = {
          const std::vector<std::string> back = Lines(saved);
          f.Same(back[1].substr(5), loaded[1].substr(5), "line 1 reads back as shown");
      }},
+    {"whole negative total times (-1.0 and -9.0 hours)",
+     "shown with the cell's fixed point, so typing can never put a digit where the point stands, and saved back as "
+     "they were",
+     false, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         std::string year = Year(1, 301, 2);
+         year.replace(86 + 72, 2, std::string("\xf6\xff", 2));      // -10 tenths
+         year.replace(2 * 86 + 72, 2, std::string("\xa6\xff", 2));  // -90 tenths
+         d.Write(kYear, year);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         const std::vector<std::string> loaded = Lines(before.at(kYear));
+         f.Same(ColumnText(loaded[1], 27), "-1.0", "-1.0 hours");
+         f.Same(ColumnText(loaded[2], 27), "-9.0", "-9.0 hours");
+         const std::string saved = m.dir.Read(kYear).value_or("");
+         f.Same(Field(saved, 2, 72, 2) + Field(saved, 3, 72, 2), std::string("\xf6\xff\xa6\xff", 4), "saved back");
+     }},
     {"cursor-moving bytes (28 to 31) in the text columns of a line",
      "the grid shows each byte as its glyph in its own cell, so the separators stay where they are and typing "
      "after them lands in the right column",
