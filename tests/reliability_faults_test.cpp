@@ -79,8 +79,12 @@ struct Outcome {
 
 using Keys = std::function<void(ScriptedConsole&)>;
 
+// Where a key for the titles program's "Turn Printer ON!" wait goes: a
+// failure that is retried while the files load takes the next key typed.
+enum class TrapKey { None, BeforeLoadKeys, BeforeWorkKeys };
+
 Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
-            std::shared_ptr<PrinterTrace> trace = nullptr) {
+            std::shared_ptr<PrinterTrace> trace = nullptr, TrapKey trapKey = TrapKey::None) {
     Outcome out;
     out.printer = trace ? trace : std::make_shared<PrinterTrace>();
     ScriptedMachine m(std::make_unique<FaultyPrinter>(out.printer));
@@ -88,7 +92,9 @@ Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
     s.files(m.dir);
     NthFileFault faults(failAt, err);
     m.data.SetFaults(&faults);
+    if (trapKey == TrapKey::BeforeLoadKeys) m.console.Type(" ");
     s.loadKeys(m.console);
+    if (trapKey == TrapKey::BeforeWorkKeys) m.console.Type(" ");
     if (work) {
         work(m.console);
         // The titles program waits for a key after its error message.
@@ -206,6 +212,9 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
     std::vector<const Folder*> states = {&before, &created, &loaded.folder, &clean.folder};
     if (!s.titles) states.push_back(&savedAtLoad.folder);
     const std::size_t loadOps = loaded.events.size();
+    Scenario bare = s;
+    bare.loadKeys = [](ScriptedConsole&) {};
+    const std::size_t opsBeforeFirstKey = Run(bare, nullptr).events.size();
     const std::size_t total = clean.events.size();
     ASSERT_GT(total, loadOps);
 
@@ -214,16 +223,40 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
     for (std::size_t n = 1; n <= total; ++n) {
         const FileEvent& failing = clean.events[n - 1];
         ++points[failing.name];
-        {
+        [&] {
             SCOPED_TRACE(std::string(s.name) + ": operation " + std::to_string(n) + " (" + OpName(failing.op) + " " +
                          failing.name + ") fails with errno " + std::to_string(e.err));
             ++runs;
-            const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err);
+            const bool retried = e.number == dos::DeviceTimeout;
+            const TrapKey trapKey = !retried || !s.titles ? TrapKey::None
+                                    : n <= opsBeforeFirstKey ? TrapKey::BeforeLoadKeys
+                                    : n <= loadOps           ? TrapKey::BeforeWorkKeys
+                                                             : TrapKey::None;
+            const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err, nullptr, trapKey);
             const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             // The run failed at the same operation as it ran without the
             // failure, and ended on it with its number.
             ASSERT_GE(o.events.size(), n);
             EXPECT_EQ(o.events[n - 1].name, failing.name);
+            if (retried) {
+                // Not ready: the handler has the operation tried again, and
+                // the run ends as if nothing had failed.
+                EXPECT_TRUE(o.result.ended);
+                EXPECT_EQ(o.result.status, 0);
+                EXPECT_EQ(o.folder, clean.folder);
+                EXPECT_EQ(o.printer->bytes, clean.printer->bytes);
+                if (!s.titles) {
+                    EXPECT_EQ(o.result.startProgram, kLoafer);
+                    EXPECT_EQ(o.sweeps, clean.sweeps + 1);
+                } else if (n > loadOps) {
+                    // Asked for over the screen (at load, the screen drawn
+                    // afterwards covers it).
+                    EXPECT_TRUE(ShowsMessage(o, true, " Turn Printer ON! Press <Any Key>.")) << o.row1;
+                }
+                if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
+                    ++bad;
+                return;
+            }
             EXPECT_TRUE(o.result.ended);
             EXPECT_EQ(o.result.status, 1);
             EXPECT_TRUE(o.result.startProgram.empty());
@@ -256,7 +289,7 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
             EXPECT_TRUE(IsPrefix(o.printer->bytes, clean.printer->bytes));
             if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
                 ++bad;
-        }
+        }();
     }
     Report((std::string(s.name) + ", errno " + std::to_string(e.err)).c_str(), points, runs, bad);
     EXPECT_EQ(bad, 0);
@@ -279,8 +312,11 @@ std::vector<FileFaultCase> FileFaultCases() {
         {"YearFileAndCenturyRecord", &kYearSave}, {"NewYear", &kNewYear},          {"SpoolFilesOfAPrintJob", &kPrintJob},
         {"TitlesFileAndRecordOne", &kTitles},     {"TitlesOnFirstUse", &kFirstTitles},
     };
-    const std::pair<const char*, ErrorCase> errors[] = {
-        {"DiskFull", {ENOSPC, 61}}, {"ReadOnlyDisk", {EROFS, 70}}, {"PermissionDenied", {EACCES, 70}}};
+    const std::pair<const char*, ErrorCase> errors[] = {{"DiskFull", {ENOSPC, 61}},
+                                                        {"ReadOnlyDisk", {EROFS, 70}},
+                                                        {"PermissionDenied", {EACCES, 70}},
+                                                        {"DiskNotReady", {ENOMEDIUM, 71}},
+                                                        {"DeviceNotReadyRetried", {EAGAIN, 24}}};
     std::vector<FileFaultCase> cases;
     for (const auto& [scenarioName, scenario] : scenarios)
         for (const auto& [errorName, error] : errors) cases.push_back({std::string(scenarioName) + "_" + errorName, scenario, error});
