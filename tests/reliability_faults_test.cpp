@@ -2,10 +2,11 @@
 // year's century record, the titles file and record 1, the spool files of a
 // print job, the printer) is run once for each file operation or printer
 // call it makes, with that one operation failing. Each run must end with
-// "DOS ERROR #" and the right number (or, for a printer that is not ready,
-// try again and print the same bytes), leave every file either as it was or
-// as a run without the failure leaves it, leave no temporary file, and keep
-// a changed year unless the year file itself failed.
+// "DOS ERROR #" and the right number (or, for a device that is not ready,
+// try again and end as if nothing had failed, the same bytes on paper),
+// leave every file either as it was or as a run without the failure leaves
+// it, leave no temporary file, and keep a changed year unless the year file
+// itself failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
