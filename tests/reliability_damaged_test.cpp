@@ -439,6 +439,52 @@ const std::vector<Row> kFieldRows = {
      }},
 };
 
+// Record 1 of CENTURY.LGG with every field at the largest MBF magnitude.
+std::string LargestRecord1() {
+    std::string rec;
+    for (int c = 7; c <= 27; ++c) rec += std::string("\xff\xff\x7f\xff", 4);
+    for (int c = 28; c <= 31; ++c) rec += std::string("\xff\xff\xff\xff\xff\xff\x7f\xff", 8);
+    return rec;
+}
+
+const std::vector<Row> kCenturyFieldRows = {
+    {"CENTURY.LGG record 1 at the largest MBF magnitudes (log-book)",
+     "the earlier years add into the lifetime totals without overflow; the totals page prints all 25 lines", false,
+     false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write("CENTURY.LGG", LargestRecord1());
+     },
+     [](ScriptedConsole& k) {
+         k.Type("1901\rJo Pilot\rCFI1234567890\ry\r");
+         k.Extended(scan::F2).Type("\r\r\r\rZ\r").Press(ch::Esc);
+     },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         LeftNormally(r, f);
+         const std::string paper = m.Printed();
+         const std::size_t totals = paper.find("TOTALS 1901");
+         f.Expect(totals != std::string::npos, "the totals page printed");
+         std::size_t lines = 0;
+         for (std::size_t at = paper.find(" = ", totals); at != std::string::npos; at = paper.find(" = ", at + 1)) ++lines;
+         f.Expect(lines == 25, "25 totals lines");
+         const std::string century = m.dir.Read("CENTURY.LGG").value_or("");
+         f.Same(century.substr(0, 116), before.at("CENTURY.LGG"), "record 1 kept");
+         f.Expect(century.size() == 232, "the year's record written");
+     }},
+    {"CENTURY.LGG record 1 at the largest MBF magnitudes (titles program)",
+     "the value fields show the last characters of the huge totals; End saves what they show", true, false,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write("CENTURY.LGG", LargestRecord1());
+     },
+     [](ScriptedConsole& k) { k.Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         f.Expect(m.dir.Read("CENTURY.LGG").value_or("").size() == 116, "record 1 written");
+         f.Expect(m.Printed().size() > 0 && m.Printed().back() == '\x8c', "the page printed");
+     }},
+};
+
 // --- The titles file ---------------------------------------------------
 
 std::string ShortTitles() {
@@ -700,7 +746,10 @@ const std::vector<Row> kPlaceRows = {
 
 TEST(DamagedFiles, YearFiles) { RunRows(kYearRows); }
 TEST(DamagedFiles, LastDayLineOutOfRange) { RunRows(LastDayRows()); }
-TEST(DamagedFiles, FieldsAtTheEndsOfTheirRange) { RunRows(kFieldRows); }
+TEST(DamagedFiles, FieldsAtTheEndsOfTheirRange) {
+    RunRows(kFieldRows);
+    RunRows(kCenturyFieldRows);
+}
 TEST(DamagedFiles, TitlesFiles) { RunRows(kTitleRows); }
 TEST(DamagedFiles, CenturyFileDataFolderAndPrinter) { RunRows(kPlaceRows); }
 
