@@ -41,17 +41,8 @@ public:
 };
 
 std::string FlightYear() {
-    std::string file = test::HeaderBytes("07/22", "  567890", "CFI12345", "           Jo Pilot", 2);
-    test::FixtureLine a;
-    a.date = "07/20";
-    a.from = "KSFO    ";
-    a.to = "KLAX    ";
-    a.makeModel = "PA28-18";
-    a.tail = "N123A";
-    a.counts[0] = 12;
-    a.tenths[3] = 115;
-    a.totalTenths = 15;
-    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    std::string file = test::SampleHeader("07/22", 2);
+    test::FixtureLine a = test::SampleFlight();
     test::FixtureLine b = a;
     b.date = "07/22";
     b.tenths[9] = 123;

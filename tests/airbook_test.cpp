@@ -59,7 +59,7 @@ void NewYear(ScriptedConsole& keys, const std::string& year = "1988") {
 
 // A year of three flights (lines 1-3) and placeholders after them.
 std::string FixtureYear(int lastDayLine = 2, int records = 301) {
-    std::string file = test::HeaderBytes("07/22", "  567890", "CFI12345", "           Jo Pilot", lastDayLine);
+    std::string file = test::SampleHeader("07/22", lastDayLine);
     FixtureLine a;
     a.date = "07/20";
     a.from = "KSFO    ";

@@ -18,7 +18,7 @@ namespace {
 // A 1988 log with one flight on line 1: 1.5 hours in column 10 and as total
 // time, 45 in the first cost column.
 std::string OneFlightYear() {
-    std::string file = HeaderBytes("07/20", "  567890", "CFI12345", "           Jo Pilot", 1);
+    std::string file = SampleHeader("07/20", 1);
     FixtureLine flight;
     flight.date = "07/20";
     flight.from = "KSFO    ";

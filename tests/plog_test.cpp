@@ -483,17 +483,8 @@ TEST(PrintJob, EscAfterTheLastPageEjectsOneMoreSheet) {
 // A year of three lines (LastDayLine 3) after placeholders, with the titles
 // of these tests.
 std::string ThreeFlightYear() {
-    std::string file = test::HeaderBytes("08/01", "  567890", "CFI12345", "           Jo Pilot", 3);
-    test::FixtureLine a;
-    a.date = "07/20";
-    a.from = "KSFO    ";
-    a.to = "KLAX    ";
-    a.makeModel = "PA28-18";
-    a.tail = "N123A";
-    a.counts[0] = 12;
-    a.tenths[3] = 115;
-    a.totalTenths = 15;
-    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    std::string file = test::SampleHeader("08/01", 3);
+    test::FixtureLine a = test::SampleFlight();
     a.costs[1] = std::string("\x00\x00\x48\x84", 4);  // 12.5
     test::FixtureLine b = a;
     b.date = "07/22";

@@ -47,21 +47,9 @@ struct Findings {
     }
 };
 
-std::string Header(int lastDayLine) { return HeaderBytes("07/22", "  567890", "CFI12345", "           Jo Pilot", lastDayLine); }
+std::string Header(int lastDayLine) { return SampleHeader("07/22", lastDayLine); }
 
-FixtureLine Flight() {
-    FixtureLine a;
-    a.date = "07/20";
-    a.from = "KSFO    ";
-    a.to = "KLAX    ";
-    a.makeModel = "PA28-18";
-    a.tail = "N123A";
-    a.counts[0] = 12;
-    a.tenths[3] = 115;
-    a.totalTenths = 15;
-    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
-    return a;
-}
+FixtureLine Flight() { return SampleFlight(); }
 
 // Header, `flights` copies of Flight(), placeholders up to `records`.
 std::string Year(int lastDayLine = 1, int records = 301, int flights = 1) {

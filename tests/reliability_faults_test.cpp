@@ -33,17 +33,8 @@ constexpr const char* kYearFile = "LOG1988.LGG";
 
 // A year of two flights on lines 1 and 2 (LastDayLine 2), placeholders after.
 std::string TwoFlightYear() {
-    std::string file = HeaderBytes("07/22", "  567890", "CFI12345", "           Jo Pilot", 2);
-    FixtureLine a;
-    a.date = "07/20";
-    a.from = "KSFO    ";
-    a.to = "KLAX    ";
-    a.makeModel = "PA28-18";
-    a.tail = "N123A";
-    a.counts[0] = 12;
-    a.tenths[3] = 115;
-    a.totalTenths = 15;
-    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    std::string file = SampleHeader("07/22", 2);
+    FixtureLine a = SampleFlight();
     FixtureLine b = a;
     b.date = "07/22";
     b.tenths[3] = 123;

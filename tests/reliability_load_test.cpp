@@ -103,7 +103,7 @@ std::string FullLine(int n) {
 }
 
 std::string FullYear() {
-    std::string file = HeaderBytes("12/30", "  567890", "CFI12345", "           Jo Pilot", 288);
+    std::string file = SampleHeader("12/30", 288);
     for (int n = 1; n <= 300; ++n) file += FullLine(n);
     return file;
 }

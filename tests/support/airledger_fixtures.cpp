@@ -22,7 +22,7 @@ std::string LedgerTitlesFile() {
 }
 
 std::string LedgerYearFile(const std::vector<FixtureLine>& lines, int records, int lastDayLine) {
-    std::string file = HeaderBytes("08/01", "  567890", "CFI12345", "           Jo Pilot", lastDayLine);
+    std::string file = SampleHeader("08/01", lastDayLine);
     int n = 0;
     for (const FixtureLine& l : lines) {
         if (++n >= records) return file;

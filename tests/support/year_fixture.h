@@ -53,4 +53,26 @@ inline std::string HeaderBytes(const std::string& lastDayDate, const std::string
     return r;
 }
 
+// Record 1 of the fixture years' owner, Jo Pilot, ID "CFI12345567890".
+inline std::string SampleHeader(const std::string& lastDayDate, int lastDayLine) {
+    return HeaderBytes(lastDayDate, "  567890", "CFI12345", "           Jo Pilot", lastDayLine);
+}
+
+// A flight on 07/20 from KSFO to KLAX in the PA28-18 N123A: two landings,
+// 1.5 hours in the fourth hour column (column 13), total time 1.5, and 45
+// in the first cost column.
+inline FixtureLine SampleFlight() {
+    FixtureLine a;
+    a.date = "07/20";
+    a.from = "KSFO    ";
+    a.to = "KLAX    ";
+    a.makeModel = "PA28-18";
+    a.tail = "N123A";
+    a.counts[0] = 12;
+    a.tenths[3] = 115;
+    a.totalTenths = 15;
+    a.costs[0] = std::string("\x00\x00\x34\x86", 4);  // 45
+    return a;
+}
+
 }  // namespace air::test
