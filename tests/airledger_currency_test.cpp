@@ -12,21 +12,9 @@
 namespace air::ledger {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test::LedgerOutcome;
 
-Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.end(), {"--dir", dir.Path()});
-    std::ostringstream out, err;
-    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
-    Outcome r;
-    r.status = RunLedger(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
 
 struct YearEndFolder {
     test::TempDir dir;

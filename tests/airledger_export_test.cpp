@@ -22,21 +22,9 @@ std::string Zeros(int n) {
     return out;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test::LedgerOutcome;
 
-Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.end(), {"--dir", dir.Path()});
-    std::ostringstream out, err;
-    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
-    Outcome r;
-    r.status = RunLedger(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
 
 // 1988: a flight with a comma and quotes in its remarks; placeholders 1 and
 // 2 pushed down a line by it; an empty line; a flight whose date is no

@@ -1,7 +1,10 @@
 // The fixture folders and streams of the airledger tests.
 #include "support/airledger_fixtures.h"
 
+#include <sstream>
+
 #include "airbook/airbook.h"
+#include "airledger/command_line.h"
 #include "airtitle/airtitle.h"
 #include "platform/keys.h"
 #include "support/scripted_machine.h"
@@ -83,6 +86,17 @@ std::string AirtitlePrintout() {
     m.console.Type("Jo Pilot\r").Type("CFI1234567890\r").Extended(scan::End);
     m.Run(RunAirtitle);
     return m.Printed();
+}
+
+LedgerOutcome RunLedgerOn(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.end(), {"--dir", dir.Path()});
+    std::ostringstream out, err;
+    ledger::LedgerIo io{out, err, [] { return ledger::Date{1989, 1, 10}; }, false};
+    LedgerOutcome r;
+    r.status = ledger::RunLedger(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
 }
 
 }  // namespace air::test

@@ -6,9 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_machine.h"
 #include "support/year_fixture.h"
 
 namespace air::test {
+
+// What one airledger run printed and returned.
+struct LedgerOutcome {
+    int status = -1;
+    std::string out, err;
+};
+// Runs airledger on the folder (--dir added), with 1989-01-10 as today.
+LedgerOutcome RunLedgerOn(const TempDir& dir, std::vector<std::string> args);
 
 // The titles of columns 7 to 30 in the fixture titles file.
 const std::vector<std::string>& LedgerTitles();
