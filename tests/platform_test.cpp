@@ -169,10 +169,13 @@ TEST(DataDir, ARetriedReplacementCompletes) {
     int failures = 0;
     errors.Install([&](int) { ++failures; });  // returning means: try again
     DataDir data(dir.Path(), errors);
+    int pauses = 0;
+    data.SetRetryPause([&] { ++pauses; });  // between two tries, so no spinning
     FailOnce fault(FileOp::Write, EAGAIN);
     data.SetFaults(&fault);
     data.ReplaceWhole("HOURS", "text");
     EXPECT_EQ(failures, 1);
+    EXPECT_EQ(pauses, 1);
     EXPECT_EQ(dir.Read("HOURS").value(), "text");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"HOURS"});
 }

@@ -29,6 +29,7 @@ int RunOnHost(const std::function<void(Machine&)>& program) {
     // Between two tries of a printer that is not ready: about half a second,
     // with the keyboard still read.
     printer.SetRetryPause([&console] { console->Idle(9); });
+    dir.SetRetryPause([&console] { console->Idle(9); });
     HostSystem system;
     Machine machine{*console, errors, dir, printer, system};
 

@@ -161,7 +161,7 @@ void DataDir::ReplaceWhole(std::string_view dosName, std::string_view content) {
         }
         if (fd >= 0) ::close(fd);
         if (!temp.empty() && temp.find("XXXXXX") == std::string::npos) ::unlink(temp.c_str());
-        errors_.Fail(DosErrorFromErrno(err));
+        Retry(err);
     }
 }
 

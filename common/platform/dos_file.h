@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,13 @@ public:
             int err = faults_ ? faults_->Check(op, path) : 0;
             if (err == 0) err = call();
             if (err == 0) return;
-            errors_.Fail(DosErrorFromErrno(err));
+            Retry(err);
         }
     }
+
+    // Called between two tries of an operation the handler wants repeated
+    // (a disk or device that was not ready), so the retry does not spin.
+    void SetRetryPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
     // The whole content of a file, or nothing when it does not exist.
     std::optional<std::string> ReadWhole(std::string_view dosName);
@@ -60,8 +65,15 @@ public:
     void CreateIfMissing(std::string_view dosName);
 
 private:
+    // Reports errno `err`; returns when the operation is to be tried again.
+    void Retry(int err) {
+        errors_.Fail(DosErrorFromErrno(err));
+        if (pause_) pause_();
+    }
+
     std::string dir_;
     ErrorPath& errors_;
+    std::function<void()> pause_;
     FileFaults* faults_ = nullptr;
 };
 
