@@ -3,7 +3,9 @@
 // options. Every failure becomes one line on standard error.
 #include "airledger/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include "airledger/export.h"
 #include "airledger/ledger_folder.h"
 #include "airledger/pdf_render.h"
+#include "airledger/roles.h"
 #include "airledger/totals.h"
 
 namespace air::ledger {
@@ -40,6 +43,7 @@ constexpr char OverallHelp[] =
     "  export [YEAR...]     the entries of the years as CSV or JSON\n"
     "  totals               carried-forward, yearly and lifetime totals\n"
     "  currency --column C  how much of a column the last N days hold\n"
+    "  roles                what each column means (LOGROLES.TXT or inferred)\n"
     "\n"
     "Options of every command:\n"
     "  --dir DIR            the log-book folder (default: the current directory)\n"
@@ -101,6 +105,28 @@ constexpr char CurrencyHelp[] =
     "  --days N             the length of the window in days (default 90)\n"
     "  --on DATE            the day to judge (default: today)\n";
 
+constexpr char RolesHelp[] =
+    "Usage: airledger roles [--year YEAR] [--write] [-o FILE] [--dir DIR]\n"
+    "\n"
+    "What each numeric column means in a year (default: the latest year of the\n"
+    "folder), and where that comes from: the roles file LOGROLES.TXT in the\n"
+    "folder, or, for a column it does not name or when there is none, the\n"
+    "column's title in LOGTITLE.LGG (\"inferred from the title\"); then the\n"
+    "make & model lists, the REMARKS words that mark an event, the personal\n"
+    "dates and the rules of the roles file. airbook and airtitle never read\n"
+    "LOGROLES.TXT.\n"
+    "\n"
+    "  --year YEAR          the year whose roles to show\n"
+    "  --write              write a starting LOGROLES.TXT into the folder, with\n"
+    "                       the roles now in force (an existing one is kept)\n"
+    "\n"
+    "Roles: landings night-landings approaches holds (count columns 7-9);\n"
+    "airplane-sel airplane-mel airplane-ses airplane-mes helicopter gyroplane\n"
+    "powered-lift glider balloon airship simulator turbine day night\n"
+    "actual-instrument simulated-instrument cross-country pic sic solo\n"
+    "dual-received instructor total (hours columns 10-27); fuel cost (28-30);\n"
+    "none.\n";
+
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -117,6 +143,7 @@ const std::map<std::string, CommandInfo>& Commands() {
         {"export", {ExportHelp, {"format"}, true}},
         {"totals", {TotalsHelp, {"format"}, false}},
         {"currency", {CurrencyHelp, {"column", "count", "days", "on"}, false}},
+        {"roles", {RolesHelp, {"year", "write"}, false}},
     };
     return commands;
 }
@@ -127,6 +154,12 @@ struct Invocation {
     std::map<std::string, std::string> options;
     bool help = false;
 };
+
+// Options that stand alone, without a value.
+const std::set<std::string>& FlagOptions() {
+    static const std::set<std::string> flags = {"write"};
+    return flags;
+}
 
 Invocation Parse(const std::vector<std::string>& args) {
     Invocation inv;
@@ -153,6 +186,11 @@ Invocation Parse(const std::vector<std::string>& args) {
         } else if (a.rfind("--", 0) == 0) {
             const std::size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            if (FlagOptions().count(name)) {
+                if (eq != std::string::npos) throw UsageError("option --" + name + " takes no value");
+                inv.options[name] = "yes";
+                continue;
+            }
             inv.options[name] = eq == std::string::npos ? value(i, name) : a.substr(eq + 1);
         } else {
             throw UsageError("unknown option " + a);
@@ -303,6 +341,57 @@ int RunCurrency(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+int ParseYear(const std::string& y) {
+    int year = 0;
+    const auto r = std::from_chars(y.data(), y.data() + y.size(), year);
+    if (y.size() != 4 || r.ec != std::errc() || r.ptr != y.data() + y.size() || year < 1901 || year > 2099)
+        throw UsageError("a year is four digits from 1901 to 2099, not \"" + y + "\"");
+    return year;
+}
+
+int RunRoles(const Invocation& inv, LedgerIo& io) {
+    LedgerFolder folder(Option(inv, "dir", "."));
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.options.count("write")) {
+        const std::string path = folder.Dir().PathFor(RolesFileName);
+        if (folder.Dir().Exists(RolesFileName))
+            throw LedgerError(path + " already exists; it is kept as it is (airledger roles shows what it says)");
+        // A new name, never over a file another program just made.
+        const std::string bytes = StartingRolesFile(roles, titles);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(path.c_str());
+                throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+        }
+        io.out << "Wrote " << path << ": the roles now in force, to be edited.\n";
+        return ExitOk;
+    }
+    int year = 0;
+    if (inv.options.count("year")) {
+        year = ParseYear(inv.options.at("year"));
+    } else {
+        const std::vector<int> years = folder.Years();
+        year = years.empty() ? io.today().year : years.back();
+    }
+    WriteOutput(inv, io, RolesReport(roles, titles, year));
+    return ExitOk;
+}
+
 }  // namespace
 
 Date SystemToday() {
@@ -341,6 +430,7 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
         if (command == "pdf") return RunPdf(inv, io);
         if (command == "export") return RunExport(inv, io);
         if (command == "totals") return RunTotals(inv, io);
+        if (command == "roles") return RunRoles(inv, io);
         return RunCurrency(inv, io);
     } catch (const UsageError& e) {
         io.err << "airledger: " << e.what() << "\n"
