@@ -3,6 +3,8 @@
 // a stream with bytes the printer would not understand, and -o FILE.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "airledger/command_line.h"
@@ -64,8 +66,6 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
          "Try 'airledger currency --help'.\n"},
         {{"currency", "--column", "LDG", "--count", "-1"}, ExitUsage, "",
          "airledger: --count must be a number above 0, not \"-1\"\nTry 'airledger currency --help'.\n"},
-        {{"export", "--dir"}, ExitUsage, "", "airledger: option --dir needs a value\nTry 'airledger --help'.\n"},
-        {{"pdf", "-x"}, ExitUsage, "", "airledger: unknown option -x\nTry 'airledger --help'.\n"},
         {{"pdf", "--dir", d}, ExitUsage, "",
          "airledger: a PDF is not for the terminal: give -o FILE.pdf\nTry 'airledger pdf --help'.\n"},
         {{"totals", "--dir", d + "/nowhere"}, ExitFailed, "", "airledger: no log-book folder " + d + "/nowhere\n"},
@@ -86,6 +86,80 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// The GNU conventions of getopt_long: --name=value and --name value, unique
+// abbreviations, "--" ending the options, options on both sides of the
+// command word, and the usage errors of each.
+TEST(LedgerCommandLine, OptionParsing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string parsed;  // command, operands and options as Describe gives them, or the usage error
+    } const cases[] = {
+        {{"export", "--format=json", "1988"}, "export [1988] format=json"},
+        {{"export", "--format", "json", "1988"}, "export [1988] format=json"},
+        {{"--dir", "/tmp/x", "export", "1988", "1989", "-o", "out.csv"}, "export [1988 1989] dir=/tmp/x output=out.csv"},
+        {{"export", "-oout.csv", "--output=two.csv"}, "export [] output=two.csv"},
+        {{"export", "--fo", "json", "--di=d"}, "export [] dir=d format=json"},
+        {{"currency", "--col", "LDG", "--cou=2"}, "currency [] column=LDG count=2"},
+        {{"pdf", "--", "--paper", "-"}, "pdf [--paper -] "},
+        {{"pdf", "-", "--paper", "a4"}, "pdf [-] paper=a4"},
+        {{"export", ""}, "export [] "},
+        {{"--vers"}, "version"},
+        {{"totals", "-h"}, "help totals [] "},
+        {{"--bogus", "export"}, "unrecognized option '--bogus'"},
+        {{"export", "--bogus=1"}, "unrecognized option '--bogus' (export)"},
+        {{"export", "-x"}, "unrecognized option '-x' (export)"},
+        {{"currency", "--co", "3"}, "option '--co' is ambiguous; possibilities: '--column' '--count' (currency)"},
+        {{"totals", "--format"}, "option '--format' requires an argument (totals)"},
+        {{"export", "-o"}, "option '-o' requires an argument (export)"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+    };
+    auto describe = [](const Invocation& inv) {
+        std::string text = inv.version ? "version" : inv.help ? "help " : "";
+        if (inv.version) return text;
+        text += inv.command + " [";
+        for (std::size_t i = 0; i < inv.operands.size(); ++i) text += (i ? " " : "") + inv.operands[i];
+        text += "]";
+        for (const auto& [name, value] : inv.options) text += " " + name + "=" + value;
+        return inv.options.empty() ? text + " " : text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        try {
+            EXPECT_EQ(describe(ParseLedgerArguments(c.args)), c.parsed);
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()) + (e.command.empty() ? "" : " (" + e.command + ")"), c.parsed);
+        }
+    }
+    // Through the whole run: the error, the help it points to, status 2.
+    const Outcome r = Ledger({"totals", "--bogus"});
+    EXPECT_EQ(r.status, ExitUsage);
+    EXPECT_EQ(r.err, "airledger: unrecognized option '--bogus'\nTry 'airledger totals --help'.\n");
+    const Outcome v = Ledger({"--version"});
+    EXPECT_EQ(v.status, ExitOk);
+    EXPECT_EQ(v.out.substr(0, 22), "airledger (AirLedger) ");
+}
+
+// Rows that other commands are added to: every command has a name of its
+// own and a run function, and an option that two commands share takes a
+// value in both or in neither (getopt_long sees them as one option).
+TEST(LedgerCommandLine, CommandTableIsConsistent) {
+    std::map<std::string, bool> takesValue;
+    for (const OptionSpec& o : CommonOptions()) takesValue[o.name] = o.value != nullptr;
+    std::set<std::string> names;
+    for (const Command& c : LedgerCommands()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(names.insert(c.name).second);
+        EXPECT_NE(c.run, nullptr);
+        const std::string help = CommandHelp(c);
+        EXPECT_EQ(help.rfind(std::string("Usage: airledger ") + c.name + " ", 0), 0u);
+        for (const OptionSpec& o : c.options) {
+            const auto [it, fresh] = takesValue.emplace(o.name, o.value != nullptr);
+            EXPECT_EQ(it->second, o.value != nullptr) << o.name;
+            EXPECT_NE(help.find(std::string("--") + o.name), std::string::npos) << o.name;
+        }
     }
 }
 

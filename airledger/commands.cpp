@@ -1,0 +1,248 @@
+// The commands of airledger: one row each in LedgerCommands(), naming the
+// command, its help and options, and the function that runs it. A new
+// command is a row here and its run function.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "airledger/command_line.h"
+#include "airledger/currency.h"
+#include "airledger/escp_layout.h"
+#include "airledger/export.h"
+#include "airledger/ledger_folder.h"
+#include "airledger/pdf_render.h"
+#include "airledger/roles.h"
+#include "airledger/totals.h"
+
+namespace air::ledger {
+
+namespace {
+
+std::string ReadStream(const std::string& path) {
+    if (path == "-") {
+        std::ostringstream ss;
+        ss << std::cin.rdbuf();
+        return ss.str();
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
+    // A printer device or a pipe that a printer program reads must not have
+    // its bytes taken away.
+    if (!S_ISREG(st.st_mode)) throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!in && !in.eof()) throw LedgerError("cannot read " + path);
+    return ss.str();
+}
+
+int RunPdf(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.size() > 1) throw UsageError("pdf takes one stream");
+    const std::string paperName = inv.Option("paper", "letter");
+    if (paperName != "letter" && paperName != "a4") throw UsageError("--paper must be letter or a4");
+    const std::string output = inv.Option("output");
+    if ((output.empty() || output == "-") && io.outIsTerminal)
+        throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
+
+    std::string path;
+    if (inv.operands.empty()) {
+        LedgerFolder folder(FolderOption(inv));
+        path = folder.Dir().PathFor("LPT1");
+    } else {
+        path = inv.operands.front();
+    }
+    const PrintLayout layout = LayOutStream(ReadStream(path));
+    if (layout.pages == 0) throw LedgerError(path + " holds nothing to print");
+    if (layout.skippedBytes > 0)
+        io.err << "airledger: warning: skipped " << layout.skippedBytes << " byte"
+               << (layout.skippedBytes == 1 ? "" : "s") << " the printer does not understand (the first at offset "
+               << layout.firstSkippedAt << ")\n";
+    if (layout.wrappedLines > 0)
+        io.err << "airledger: warning: " << layout.wrappedLines
+               << " line(s) longer than the 8-inch carriage went on on the next line\n";
+
+    const std::optional<std::string> font = FindMonospaceFont();
+    if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
+    // The document's title is the stream's file name, when it is plain text.
+    std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (title.empty() || title == "-" ||
+        !std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        title = "airledger";
+    const PdfResult pdf = RenderPdf(layout, paperName == "a4" ? Paper::A4 : Paper::Letter, *font, title);
+    if (pdf.missingGlyphs > 0)
+        io.err << "airledger: warning: " << pdf.missingGlyphs << " character(s) have no glyph in " << *font << "\n";
+    WriteOutput(inv, io, pdf.bytes);
+    return ExitOk;
+}
+
+int ParseYear(const std::string& y) {
+    int year = 0;
+    const auto r = std::from_chars(y.data(), y.data() + y.size(), year);
+    if (y.size() != 4 || r.ec != std::errc() || r.ptr != y.data() + y.size() || year < 1901 || year > 2099)
+        throw UsageError("a year is four digits from 1901 to 2099, not \"" + y + "\"");
+    return year;
+}
+
+int RunExport(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "csv");
+    if (format != "csv" && format != "json") throw UsageError("--format must be csv or json");
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv));
+    if (inv.operands.empty()) {
+        years = folder.Years();
+        if (years.empty()) io.err << "airledger: warning: no LOGyyyy.LGG in " << folder.Directory() << "\n";
+    }
+    WriteOutput(inv, io, ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv));
+    return ExitOk;
+}
+
+int RunTotals(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+    LedgerFolder folder(FolderOption(inv));
+    WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text));
+    return ExitOk;
+}
+
+int RunCurrency(const Invocation& inv, LedgerIo& io) {
+    const std::string column = inv.Option("column");
+    if (column.empty()) throw UsageError("currency needs --column TITLE|NUMBER");
+    CurrencyQuery q;
+    q.count = ParsePositive("count", inv.Option("count", "3"));
+    q.days = ParseWhole("days", inv.Option("days", "90"), 1, 3660);
+    if (inv.Has("on")) {
+        const auto on = ParseIsoDate(inv.Option("on"));
+        if (!on) throw UsageError("--on must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option("on") + "\"");
+        q.on = *on;
+    } else {
+        q.on = io.today();
+    }
+    LedgerFolder folder(FolderOption(inv));
+    const TitleSet titles = folder.Titles();
+    q.column = FindColumn(titles, column);
+    WriteOutput(inv, io, CurrencyReport(folder, titles, q));
+    return ExitOk;
+}
+
+int RunRoles(const Invocation& inv, LedgerIo& io) {
+    LedgerFolder folder(FolderOption(inv));
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.Has("write")) {
+        const std::string path = folder.Dir().PathFor(RolesFileName);
+        if (folder.Dir().Exists(RolesFileName))
+            throw LedgerError(path + " already exists; it is kept as it is (airledger roles shows what it says)");
+        // A new name, never over a file another program just made.
+        const std::string bytes = StartingRolesFile(roles, titles);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(path.c_str());
+                throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+        }
+        io.out << "Wrote " << path << ": the roles now in force, to be edited.\n";
+        return ExitOk;
+    }
+    int year = 0;
+    if (inv.Has("year")) {
+        year = ParseYear(inv.Option("year"));
+    } else {
+        const std::vector<int> years = folder.Years();
+        year = years.empty() ? io.today().year : years.back();
+    }
+    WriteOutput(inv, io, RolesReport(roles, titles, year));
+    return ExitOk;
+}
+
+const Command CommandRows[] = {
+    {"pdf", "render a printout (default: LPT1 in the folder) as PDF",
+     "[STREAM] [-o FILE.pdf] [--paper letter|a4] [--dir DIR]",
+     "Renders a printer stream, as airbook and airtitle send it to LPT1, into a\n"
+     "PDF: one page per form feed; normal print at 10 characters per inch,\n"
+     "condensed at 17.14, double width at 5, italic; 6 lines per inch. The\n"
+     "printer's form of 80 columns by 66 lines (8 by 11 inches) is scaled as a\n"
+     "whole into 1/4-inch margins (95.5% on letter, 97.1% on A4), so no line is\n"
+     "cut. Bytes the printer would not understand are skipped and counted in a\n"
+     "warning.\n"
+     "\n"
+     "  STREAM               the stream file, - for standard input\n"
+     "                       (default: LPT1 in the folder)\n"
+     "The PDF goes to standard output unless -o names a file; it is not sent to\n"
+     "a terminal.\n",
+     {{"paper", "SIZE", "letter (default) or a4"}}, true, RunPdf},
+    {"export", "the entries of the years as CSV or JSON", "[YEAR...] [--format csv|json] [-o FILE] [--dir DIR]",
+     "The entries of the years (default: every LOGyyyy.LGG in the folder), one\n"
+     "row per line that holds something: Date (yyyy-mm-dd when the date field\n"
+     "is a real mm/dd of that year, else the field as it stands), From, To,\n"
+     "Remarks, Make & Model, Tail, then one column per numeric column named by\n"
+     "its title in LOGTITLE.LGG, as numbers (hours in tenths: 1.5).\n",
+     {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8) or json"}}, true, RunExport},
+    {"totals", "carried-forward, yearly and lifetime totals", "[--format text|csv] [-o FILE] [--dir DIR]",
+     "The totals of CENTURY.LGG: the record carried forward from before the\n"
+     "log, the record of each year, and the lifetime sum, under the column\n"
+     "titles of LOGTITLE.LGG (TOTAL$ is the sum of the three cost columns).\n"
+     "A year's record is what airbook stored when the year was last left after\n"
+     "a change.\n",
+     {{"format", "FORMAT", "text (default) or csv"}}, false, RunTotals},
+    {"currency", "how much of a column the last N days hold",
+     "--column TITLE|NUMBER [--count N] [--days N]\n"
+     "                          [--on yyyy-mm-dd] [-o FILE] [--dir DIR]",
+     "Adds up a column (landings, say) over the N days that end on the date,\n"
+     "both ends included, reading the previous year's file when the days reach\n"
+     "back into it; says whether the count is met and through which day it\n"
+     "stays met if nothing more is flown (an entry of day D counts through day\n"
+     "D + N - 1). Lines whose date cannot be read are listed, not counted.\n",
+     {{"column", "C", "the column's title (any case) or number (7 to 30)"},
+      {"count", "N", "the count required (default 3)"},
+      {"days", "N", "the length of the window in days (default 90)"},
+      {"on", "DATE", "the day to judge (default: today)"}},
+     false, RunCurrency},
+    {"roles", "what each column means (LOGROLES.TXT or inferred)", "[--year YEAR] [--write] [-o FILE] [--dir DIR]",
+     "What each numeric column means in a year (default: the latest year of the\n"
+     "folder), and where that comes from: the roles file LOGROLES.TXT in the\n"
+     "folder, or, for a column it does not name or when there is none, the\n"
+     "column's title in LOGTITLE.LGG (\"inferred from the title\"); then the\n"
+     "make & model lists, the REMARKS words that mark an event, the personal\n"
+     "dates and the rules of the roles file. airbook and airtitle never read\n"
+     "LOGROLES.TXT.\n"
+     "\n"
+     "Roles: landings night-landings approaches holds (count columns 7-9);\n"
+     "airplane-sel airplane-mel airplane-ses airplane-mes helicopter gyroplane\n"
+     "powered-lift glider balloon airship simulator turbine day night\n"
+     "actual-instrument simulated-instrument cross-country pic sic solo\n"
+     "dual-received instructor total (hours columns 10-27); fuel cost (28-30);\n"
+     "none.\n",
+     {{"year", "YEAR", "the year whose roles to show"},
+      {"write", nullptr,
+       "write a starting LOGROLES.TXT into the folder, with\n"
+       "                       the roles now in force (an existing one is kept)"}},
+     false, RunRoles},
+};
+
+}  // namespace
+
+std::span<const Command> LedgerCommands() { return CommandRows; }
+
+}  // namespace air::ledger
