@@ -252,7 +252,8 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
             io.out << CommandHelp(*row);
             return ExitOk;
         }
-        for (const auto& [name, value] : inv.options) {
+        for (const auto& given : inv.options) {
+            const std::string& name = given.first;
             const bool common = std::any_of(CommonOptions().begin(), CommonOptions().end(),
                                             [&](const OptionSpec& o) { return name == o.name; });
             const bool own = std::any_of(row->options.begin(), row->options.end(),
