@@ -5,7 +5,8 @@
 // line keeps its 157 characters, separators and fixed points; line 301
 // stays the end marker; and a year saved on the way out holds the lines the
 // program held, loads back to lines that save to the same bytes, and its
-// century record sums them.
+// century record sums them; and no change of the screen went unseen by the
+// terminal.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         left = true;
     } catch (const ScriptExhausted&) {
     }
+    // Every change of the screen was one a terminal backend would draw.
+    FUZZ_CHECK(m.console.UnseenChanges() == 0);
 
     if (!ab.yearLoaded) return 0;
     for (int n = 1; n <= EntryCapacity; ++n) {

@@ -3,7 +3,8 @@
 // no crash, no sanitizer report; a run that stops before End or Esc writes
 // nothing; one that ends writes 26 lines of which 24 titles of six
 // characters, a record 1 holding the numbers of the value fields the page
-// prints, the other century records untouched, and a whole page.
+// prints, the other century records untouched, and a whole page; and no
+// change of the screen goes unseen by the terminal.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const test::RunResult r = m.Run(RunAirtitle);
     FUZZ_CHECK(r.ended || r.scriptRanOut);
+    FUZZ_CHECK(m.console.UnseenChanges() == 0);
     const std::string savedTitles = m.dir.Read("LOGTITLE.LGG").value_or("");
     const std::string savedCentury = m.dir.Read("CENTURY.LGG").value_or("");
     FUZZ_CHECK((m.dir.List() == std::vector<std::string>{"CENTURY.LGG", "LOGTITLE.LGG"}));

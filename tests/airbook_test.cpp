@@ -498,6 +498,9 @@ TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
             }
         }
         EXPECT_EQ(ab.Line(301), MakeEndMarkerLine());
+        // Every change of the screen, dialogs and erasing included, was one
+        // a terminal backend would draw.
+        EXPECT_EQ(m.console.UnseenChanges(), 0) << seed;
     }
 }
 

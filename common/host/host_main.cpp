@@ -32,6 +32,7 @@ int RunOnHost(const std::function<void(Machine&)>& program) {
     dir.SetRetryPause([&console] { console->Idle(9); });
     HostSystem system;
     Machine machine{*console, errors, dir, printer, system};
+    ShowScreenBeforeWork(machine);
 
     int status = 0;
     std::string next;

@@ -19,7 +19,7 @@ std::string LineInput(Console& console, int maxLength) {
 
     auto restoreLast = [&] {
         const int col = startCol + static_cast<int>(typed.size()) - 1;
-        screen.At(row, col) = covered.back();
+        screen.SetCell(row, col, covered.back());
         covered.pop_back();
         typed.pop_back();
         screen.Locate(row, col);

@@ -37,6 +37,8 @@ DataDir::DataDir(std::string directory, ErrorPath& errors) : dir_(std::move(dire
 }
 
 std::string DataDir::PathFor(std::string_view dosName) const {
+    // Every operation starts by finding its file: the screen is shown first.
+    if (beforeWork_) beforeWork_();
     const std::string exact = dir_ + "/" + std::string(dosName);
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;

@@ -43,6 +43,7 @@ public:
     // reporting failures and repeating it while the handler asks for that.
     template <class Call>
     void Guard(FileOp op, const std::string& path, Call call) {
+        if (beforeWork_) beforeWork_();
         for (;;) {
             int err = faults_ ? faults_->Check(op, path) : 0;
             if (err == 0) err = call();
@@ -54,6 +55,9 @@ public:
     // Called between two tries of an operation the handler wants repeated
     // (a disk or device that was not ready), so the retry does not spin.
     void SetRetryPause(std::function<void()> pause) { pause_ = std::move(pause); }
+    // Called before every operation on a file: the console shows its screen
+    // there, so what the program wrote before slow work is seen during it.
+    void SetBeforeWork(std::function<void()> show) { beforeWork_ = std::move(show); }
 
     // The whole content of a file, or nothing when it does not exist.
     std::optional<std::string> ReadWhole(std::string_view dosName);
@@ -74,6 +78,7 @@ private:
     std::string dir_;
     ErrorPath& errors_;
     std::function<void()> pause_;
+    std::function<void()> beforeWork_;
     FileFaults* faults_ = nullptr;
 };
 

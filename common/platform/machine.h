@@ -19,4 +19,13 @@ struct Machine {
     SystemServices& system;
 };
 
+// The console shows its screen before every file and printer operation, so
+// that what a program writes before slow work (the owner and "LOADING",
+// " CLOSING ", the printer's status) is on the terminal while the work runs.
+inline void ShowScreenBeforeWork(Machine& m) {
+    Console& console = m.console;
+    m.dir.SetBeforeWork([&console] { console.Present(); });
+    m.printer.SetBeforeWork([&console] { console.Present(); });
+}
+
 }  // namespace air

@@ -186,6 +186,7 @@ Printer::Printer(ErrorPath& errors, std::unique_ptr<PrinterDevice> device)
     : errors_(errors), device_(std::move(device)) {}
 
 void Printer::Open() {
+    if (beforeWork_) beforeWork_();
     for (;;) {
         const int err = device_->Open();
         if (err == 0) break;
@@ -200,6 +201,7 @@ void Printer::Open() {
 }
 
 void Printer::Deliver(std::string_view bytes) {
+    if (beforeWork_) beforeWork_();
     while (!bytes.empty()) {
         std::size_t taken = 0;
         const int err = device_->Write(bytes, taken);
@@ -244,6 +246,7 @@ void Printer::Line(std::string_view bytes) {
 
 void Printer::Close() {
     if (!open_) return;
+    if (beforeWork_) beforeWork_();
     device_->Close();
     open_ = false;
 }

@@ -46,6 +46,9 @@ public:
     // Called between two tries of a device that was not ready, so a retry
     // loop neither spins nor leaves the keyboard unread.
     void SetRetryPause(std::function<void()> pause) { pause_ = std::move(pause); }
+    // Called before the device is opened, written or closed: the console
+    // shows its screen there, so the printer status is seen while it waits.
+    void SetBeforeWork(std::function<void()> show) { beforeWork_ = std::move(show); }
 
     // The output routine ends a line with CR LF after this many bytes (the
     // device starts at 80); 255 means no limit.
@@ -64,6 +67,7 @@ private:
     ErrorPath& errors_;
     std::unique_ptr<PrinterDevice> device_;
     std::function<void()> pause_;
+    std::function<void()> beforeWork_;
     int width_ = 80;
     int column_ = 0;
     bool open_ = false;

@@ -74,10 +74,7 @@ void TextScreen::Put(std::uint8_t byte) {
 
 void TextScreen::PutGlyph(std::uint8_t byte) {
     if (pending_) NewLine();
-    Cell& c = At(row_, col_);
-    c.ch = byte;
-    c.fg = static_cast<std::uint8_t>(fg_);
-    c.bg = static_cast<std::uint8_t>(bg_);
+    CellAt(row_, col_) = Cell{byte, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
     ++version_;
     if (col_ == Cols) {
         pending_ = true;
@@ -113,10 +110,17 @@ const Cell& TextScreen::At(int row, int col) const {
     return cells_[static_cast<std::size_t>((row - 1) * Cols + (col - 1))];
 }
 
-Cell& TextScreen::At(int row, int col) {
+Cell& TextScreen::CellAt(int row, int col) {
     row = std::clamp(row, 1, Rows);
     col = std::clamp(col, 1, Cols);
     return cells_[static_cast<std::size_t>((row - 1) * Cols + (col - 1))];
+}
+
+void TextScreen::SetCell(int row, int col, const Cell& cell) {
+    Cell& c = CellAt(row, col);
+    if (c == cell) return;
+    c = cell;
+    ++version_;
 }
 
 std::string TextScreen::RowBytes(int row) const {

@@ -62,7 +62,13 @@ public:
 
     std::uint8_t CharAt(int row, int col) const;
     const Cell& At(int row, int col) const;
-    Cell& At(int row, int col);
+    // Puts a whole cell back as it was (a line input taking back what it
+    // typed over). Cells change only through this class, so every change is
+    // counted in Version().
+    void SetCell(int row, int col, const Cell& cell);
+
+    // Whether both screens hold the same characters in the same colours.
+    bool SameCells(const TextScreen& other) const { return cells_ == other.cells_; }
 
     // Everything a backend needs to know changed: bumped on every change of a
     // cell, so a renderer can skip an unchanged screen.
@@ -83,6 +89,7 @@ private:
     void ScrollUp();
     void PutGlyph(std::uint8_t byte);
     void NewLine();
+    Cell& CellAt(int row, int col);
 
     std::array<Cell, Rows * Cols> cells_{};
     int row_ = 1;

@@ -60,7 +60,9 @@ std::vector<std::string> TempDir::List() const {
 ScriptedMachine::ScriptedMachine(std::unique_ptr<PrinterDevice> device)
     : data(dir.Path(), errors),
       printer(errors, device ? std::move(device) : MakeLptDevice(data)),
-      machine{console, errors, data, printer, system} {}
+      machine{console, errors, data, printer, system} {
+    ShowScreenBeforeWork(machine);
+}
 
 void ScriptedMachine::InstallDefaultTitles() {
     std::ifstream in(std::string(AIR_SOURCE_DIR) + "/data/LOGTITLE.LGG", std::ios::binary);

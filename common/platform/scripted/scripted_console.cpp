@@ -73,7 +73,29 @@ void ScriptedConsole::AbsorbAhead() {
     }
 }
 
+void ScriptedConsole::Present() {
+    if (screen_.Version() != shownVersion_) {
+        shown_ = screen_;
+        shownVersion_ = screen_.Version();
+        if (recordFrames_) frames_.push_back(screen_.DumpText());
+    } else if (!shown_.SameCells(screen_)) {
+        ++unseen_;
+    }
+}
+
+void ScriptedConsole::Bell() {
+    Present();
+    ++bells_;
+    if (recordFrames_) frames_.emplace_back("\a");
+}
+
+void ScriptedConsole::Idle(double ticks) {
+    Present();
+    idleTicks_ += ticks;
+}
+
 std::optional<Key> ScriptedConsole::PollKey() {
+    Present();
     if (!buffer_.empty()) {
         Key k = buffer_.front();
         buffer_.pop_front();
@@ -94,6 +116,7 @@ std::optional<Key> ScriptedConsole::PollKey() {
 }
 
 Key ScriptedConsole::WaitKey() {
+    Present();
     if (!buffer_.empty()) {
         Key k = buffer_.front();
         buffer_.pop_front();
@@ -113,7 +136,10 @@ void ScriptedConsole::FlushKeyboard() {
     buffer_.clear();
 }
 
-void ScriptedConsole::Tone(double hz, double ticks) { tones_.push_back(ToneEvent{hz, ticks}); }
+void ScriptedConsole::Tone(double hz, double ticks) {
+    Present();
+    tones_.push_back(ToneEvent{hz, ticks});
+}
 
 int ScriptedConsole::CountSweeps() const {
     static constexpr double kSweep[] = {101, 601, 1101, 1601, 2101, 2601, 3101, 3601};

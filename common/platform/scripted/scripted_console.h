@@ -45,9 +45,21 @@ public:
     Key WaitKey() override;
     void FlushKeyboard() override;
     void Tone(double hz, double ticks) override;
-    void Bell() override { ++bells_; }
-    void Idle(double ticks) override { idleTicks_ += ticks; }
-    void Present() override {}
+    void Bell() override;
+    void Idle(double ticks) override;
+    // Does what a terminal backend does: takes the screen over when its
+    // Version says it changed. A change the Version did not count would stay
+    // unseen on a terminal; it is counted here.
+    void Present() override;
+
+    // The screen as last presented, and how often a wait found the model
+    // changed behind the Version's back (always 0 in a sound program).
+    const TextScreen& Shown() const { return shown_; }
+    int UnseenChanges() const { return unseen_; }
+    // From now on, keeps each presented screen (as DumpText) and "\a" for
+    // each bell, in the order a terminal would have received them.
+    void RecordFrames() { recordFrames_ = true; }
+    const std::vector<std::string>& Frames() const { return frames_; }
 
     const std::vector<ToneEvent>& Tones() const { return tones_; }
     void ClearTones() { tones_.clear(); }
@@ -90,6 +102,11 @@ private:
     int flushed_ = 0;
     int pollsSeen_ = 0;
     double idleTicks_ = 0;
+    TextScreen shown_;
+    std::uint64_t shownVersion_ = 0;
+    int unseen_ = 0;
+    bool recordFrames_ = false;
+    std::vector<std::string> frames_;
 };
 
 }  // namespace air

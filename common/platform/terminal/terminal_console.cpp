@@ -580,6 +580,8 @@ void TerminalConsole::Tone(double /*hz*/, double ticks) {
 }
 
 void TerminalConsole::Bell() {
+    // The bell follows the screen it belongs to.
+    Present();
     if (impl_->open && !impl_->hungUp) beep();
 }
 
