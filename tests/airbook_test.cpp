@@ -3,8 +3,16 @@
 // line insertion and deletion, and what reaches the year file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <regex>
 
 #include "airbook/airbook.h"
 #include "column_layout.h"
@@ -13,6 +21,30 @@
 #include "support/scripted_machine.h"
 #include "support/year_fixture.h"
 #include "year_record.h"
+
+// The real fsync and rename calls of this process, in order, while a test
+// records them: the file layer's own fault hook sits before each call, so
+// only the calls themselves show that a sync was really made, and when.
+namespace file_calls {
+bool recording = false;
+std::vector<std::string> log;
+
+std::string PathOf(int fd) {
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n < 0 ? "?" : std::string(link, static_cast<std::size_t>(n));
+}
+}  // namespace file_calls
+
+extern "C" int fsync(int fd) {
+    if (file_calls::recording) file_calls::log.push_back("fsync " + file_calls::PathOf(fd));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (file_calls::recording) file_calls::log.push_back(std::string("rename ") + from + " " + to);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace air {
 namespace {
@@ -257,6 +289,67 @@ TEST(AirbookYear, TypingOneAndFiveIntoAnEmptyHourCellStoresByte115) {
     EXPECT_EQ(colors.substr(81 + 68, 3), "P.P");
 }
 
+// The stored count, hour or total time is the cell's value rounded to the
+// nearest whole number. Typing cannot put a point into a count cell, but a
+// line changed in memory can hold one; only such a fraction tells rounding
+// from truncation, since every typed tenths value is whole after scaling.
+TEST(AirbookYear, SavingRoundsACountCellToTheNearestWholeNumber) {
+    struct Case {
+        const char* cell;
+        int byte;
+        const char* readBack;
+    } const cases[] = {{".6", 11, " 1"}, {".4", 10, " 0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        test::ScriptedMachine m;
+        m.InstallDefaultTitles();
+        m.dir.Write("LOG1988.LGG", FixtureYear(1));
+        m.console.Type("1988\r");
+        Airbook ab(m.machine);
+        StartAirbook(ab);
+        const ColumnInfo& ldg = ab.layout[FirstNumericColumn];
+        std::string cell = c.cell;
+        cell.insert(0, static_cast<std::size_t>(ldg.width) - cell.size(), ' ');
+        ab.Line(1).replace(static_cast<std::size_t>(ldg.start - 1), cell.size(), cell);
+        ab.logModified = true;
+        SaveYearLog(ab);
+        const std::string year = m.dir.Read("LOG1988.LGG").value();
+        const std::string record = year.substr(86, 86);
+        EXPECT_EQ(static_cast<unsigned char>(record[52]), c.byte);
+        EXPECT_EQ(ColumnText(EntryLineFromRecord(record), FirstNumericColumn), c.readBack);
+    }
+}
+
+// Backspace and cursor-left step over a point or a bar to the left; every
+// other key steps over them to the right.
+TEST(AirbookEdit, LeftAndBackspaceStepOverSeparatorsToTheLeft) {
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        int col;
+        const char* hourCell;  // column 10 of line 1 afterwards
+    } const cases[] = {
+        {"Right from the units steps over the point to the tenths", {Key::Extended(scan::Right)}, 71, "1.5"},
+        {"Left from the tenths lands on the units", {Key::Extended(scan::Right), Key::Extended(scan::Left)}, 69, "1.5"},
+        {"Left from the first character after a bar lands on the previous cell", {Key::Extended(scan::Left)}, 67, "1.5"},
+        {"Backspace from the tenths blanks the units", {Key::Extended(scan::Right), Key::Char(ch::Backspace)}, 69, " .5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book b;
+        b.m.dir.Write("LOG1988.LGG", FixtureYear(1));
+        b.keys.Type("1988\r");
+        for (int i = 0; i < 9; ++i) b.keys.Press(ch::Tab);  // the first character of column 10
+        for (const Key& k : c.keys) b.keys.Press(k);
+        b.keys.Snapshot("moved");
+        b.Run();
+        const auto& shot = b.keys.ShotNamed("moved");
+        EXPECT_EQ(shot.cursorRow, 2);
+        EXPECT_EQ(shot.cursorCol, c.col);
+        EXPECT_NE(b.Row("moved", 2).find(std::string("│") + c.hourCell + "│"), std::string::npos) << b.Row("moved", 2);
+    }
+}
+
 TEST(AirbookGrid, CtrlRightStepsThroughEveryViewOffset) {
     Book b;
     b.m.dir.Write("LOG1988.LGG", FixtureYear(1));
@@ -354,6 +447,36 @@ TEST(AirbookEdit, InsertIsRefusedWhileLineThreeHundredHoldsAnEntry) {
     EXPECT_EQ(b.m.dir.Read("LOG1988.LGG").value(), fixture);  // nothing changed, nothing written
 }
 
+// Line 300 is a line like any other: Alt-F1 there blanks it without a
+// sweep and the save stores the blank; only the end-marker row refuses.
+TEST(AirbookEdit, AltF1OnLineThreeHundredBlanksItAndOnlyTheEndMarkerRefuses) {
+    std::string fixture = FixtureYear(288);
+    FixtureLine last = test::PlaceholderFixture(300);
+    last.remarks = "Last of the year   ";
+    fixture.replace(300 * 86, 86, RecordBytes(last));
+
+    Book b;
+    b.m.dir.Write("LOG1988.LGG", fixture);
+    b.keys.Type("1988\r");
+    for (int i = 0; i < 12; ++i) b.keys.Extended(scan::Down);  // row 14: line 300
+    b.keys.Extended(scan::AltF1).Snapshot("deleted").Press(ch::Esc);
+    ASSERT_TRUE(b.Run().ended);
+    EXPECT_EQ(b.Row("deleted", 14), GridRow(MakeBlankLine()));
+    EXPECT_EQ(b.keys.CountSweeps(), 2);  // the sums box and the exit
+    const std::string saved = b.m.dir.Read("LOG1988.LGG").value();
+    EXPECT_EQ(saved.substr(300 * 86, 86), RecordFromEntryLine(MakeBlankLine()));
+    EXPECT_EQ(saved.substr(86, 299 * 86), fixture.substr(86, 299 * 86));
+
+    Book marker;
+    marker.m.dir.Write("LOG1988.LGG", fixture);
+    marker.keys.Type("1988\r");
+    for (int i = 0; i < 13; ++i) marker.keys.Extended(scan::Down);  // row 15: the end marker
+    marker.keys.Extended(scan::AltF1).Press(ch::Esc);
+    ASSERT_TRUE(marker.Run().ended);
+    EXPECT_EQ(marker.keys.CountSweeps(), 3);  // box, refusal, exit
+    EXPECT_EQ(marker.m.dir.Read("LOG1988.LGG").value(), fixture);
+}
+
 TEST(AirbookYear, EscWithoutAChangeWritesNothing) {
     Book b;
     const std::string fixture = FixtureYear();
@@ -439,6 +562,37 @@ TEST(AirbookYear, AnInterruptedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(b.m.dir.Read("CENTURY.LGG").value(), "");
         EXPECT_EQ(b.m.dir.List(), (std::vector<std::string>{"CENTURY.LGG", "LOG1988.LGG", "LOGTITLE.LGG"}));
     }
+}
+
+// A save syncs the new year file before it is renamed over the old one, and
+// the folder after the rename, so a crash leaves the old log or the new one.
+TEST(AirbookYear, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+    Book b;
+    b.m.dir.Write("LOG1988.LGG", FixtureYear(1));
+    b.keys.Type("1988\r").Type("X").Press(ch::Esc);
+    file_calls::log.clear();
+    file_calls::recording = true;
+    const auto r = b.Run();
+    file_calls::recording = false;
+    ASSERT_TRUE(r.ended);
+    char* real = ::realpath(b.m.dir.Path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string folder = real;
+    std::free(real);
+    // The calls that concern the year file, with the folder's path cut off.
+    std::vector<std::string> calls;
+    for (std::string call : file_calls::log) {
+        for (const std::string& dir : {folder, b.m.dir.Path()})
+            for (std::size_t at; (at = call.find(dir)) != std::string::npos;) call.replace(at, dir.size(), "DIR");
+        if (call.find("LOG1988.LGG.tmp-") != std::string::npos) {
+            call = std::regex_replace(call, std::regex("tmp-[A-Za-z0-9]{6}"), "tmp-X");
+            calls.push_back(call);
+        } else if (call == "fsync DIR" && !calls.empty() && calls.back().rfind("rename", 0) == 0) {
+            calls.push_back(call);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync DIR/.LOG1988.LGG.tmp-X",
+                                               "rename DIR/.LOG1988.LGG.tmp-X DIR/LOG1988.LGG", "fsync DIR"}));
 }
 
 TEST(AirbookYear, AHangUpSavesTheTypingAndStartsNothing) {

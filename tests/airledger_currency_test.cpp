@@ -89,6 +89,28 @@ TEST(LedgerCurrency, WindowsAcrossTheYearEnd) {
     }
 }
 
+// The window ends with the day asked about, and a landing on that day is
+// one of those counted.
+TEST(LedgerCurrency, ALandingOnTheDayAskedAboutCounts) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    auto landing = [](const char* date) {
+        test::FixtureLine l = test::Flight(date, "KSFO    ", "KSFO    ");
+        l.counts[0] = 11;
+        return l;
+    };
+    dir.Write("LOG1988.LGG", test::LedgerYearFile({landing("12/20")}));
+    dir.Write("LOG1989.LGG", test::LedgerYearFile({landing("01/03"), landing("01/10")}));
+    const Outcome r = Ledger(dir, {"currency", "--column", "LDG", "--count", "3", "--on", "1989-01-10"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "Column 7 (LDG): 3 required in 90 days, on 1989-01-10\n"
+              "  1988-12-20  LOG1988.LGG line 1: 1\n"
+              "  1989-01-03  LOG1989.LGG line 1: 1\n"
+              "  1989-01-10  LOG1989.LGG line 2: 1\n"
+              "3 in the 90 days from 1988-10-13 to 1989-01-10: requirement met, current through 1989-03-19.\n");
+}
+
 TEST(LedgerCurrency, AMissingPreviousYearIsSaidNotAssumed) {
     YearEndFolder f(false);
     const Outcome r = Ledger(f.dir, {"currency", "--column", "LDG", "--on", "1989-01-10"});

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "airledger/command_line.h"
+#include "airledger/export.h"
 #include "mbf.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
@@ -28,7 +29,8 @@ Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return
 
 // 1988: a flight with a comma and quotes in its remarks; placeholders 1 and
 // 2 pushed down a line by it; an empty line; a flight whose date is no
-// date; 02/29 of the leap year with a CP437 letter in the remarks. 1989: one
+// date, with a CR and an LF in its remarks (shown, as in the grid, as
+// their code-page glyphs); 02/29 of the leap year with a CP437 letter in the remarks. 1989: one
 // flight in a file of only 10 records, named in lower case.
 struct ExportFolder {
     test::TempDir dir;
@@ -40,6 +42,7 @@ struct ExportFolder {
         FixtureLine moved = test::PlaceholderFixture(2);
         FixtureLine empty;
         FixtureLine undated = test::Flight("13/45", "KOAK    ", "KOAK    ");
+        undated.remarks = "A\rB\nC" + std::string(14, '_');  // line breaks from a file written elsewhere
         undated.tenths[0] = 120;
         undated.totalTenths = 20;
         FixtureLine leap = test::Flight("02/29", "KSQL____", "________");
@@ -70,12 +73,23 @@ TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
     EXPECT_EQ(r.out, std::string(kHeader) +
                          "1988-07-20,KSFO,KLAX,\"Pattern, \"\"tight\"\"\",PA28-18,N123A,1,0,0,1.5" + Zeros(16) +
                          ",1.5,45,0,0\r\n"
-                         "13/45,KOAK,KOAK,,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
+                         "13/45,KOAK,KOAK,A♪B◙C,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
                          "1988-02-29,KSQL,,Café run,,N9876,0,3,0,0,0.4" + Zeros(15) + ",0.4,0,0,12.5\r\n"
                          "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
     // Years named on the command line, in the order given.
     const Outcome one = Ledger(f.dir, {"export", "1989"});
     EXPECT_EQ(one.out, std::string(kHeader) + "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+}
+
+// RFC 4180: a field holding a comma, a quote, a CR or an LF is quoted, so a
+// reader sees one field and the row keeps its number of fields.
+TEST(LedgerExport, CsvQuotesCommasQuotesAndLineBreaks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},         {"a,b", "\"a,b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"A\rB", "\"A\rB\""},     {"A\nB", "\"A\nB\""},   {"A\r\nB", "\"A\r\nB\""},
+        {"", ""},
+    };
+    for (const auto& [field, quoted] : cases) EXPECT_EQ(CsvField(field), quoted) << field;
 }
 
 TEST(LedgerExport, JsonKeysAreTheHeaderAndNumbersStayNumbers) {

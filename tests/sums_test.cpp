@@ -466,6 +466,7 @@ TEST(SumsRun, F3ShowsTheSumsOfTheChosenLines) {
         std::vector<std::string> answers;
         std::string subKeys;
         const char* box;
+        std::vector<Entry> extra = {};
     };
     const Case cases[] = {
         {"start and end 07", {"07", "07", "", ""}, "\r", "LDG=4 SEL=.9 MEL=2.1 TT=3 FUEL=92.5"},
@@ -476,10 +477,12 @@ TEST(SumsRun, F3ShowsTheSumsOfTheChosenLines) {
         {"mark D", {"", "", "", ""}, "D\r", "LDG=5 *SEL=2.5 MEL=.1 TT=2.6 FUEL=82.5"},
         {"mark and unmark D", {"", "", "", ""}, "DD\r", "LDG=6 SEL=2.5 MEL=2.1 TT=4.6 FUEL=142.5"},
         {"a total just below 1 shows as 1", {"07/15", "08", "", ""}, "\r", "LDG=4 SEL=1 MEL=.1 TT=1.1 FUEL=37.5"},
+        {"a negative value passes its mark", {"", "", "", ""}, "F\r", "LDG=1 *SES=-.5 TT=-.5 FUEL=10",
+         {{"08/03", "C172", "N123A", {{7, " 1"}, {12, "-.5"}, {27, " -.5"}, {28, "   10"}}}}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
-        LogRun run;
+        LogRun run(tc.extra);
         run.F3(tc.answers, tc.subKeys);
         const auto result = run.Finish();
         EXPECT_TRUE(result.ended);
