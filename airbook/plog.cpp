@@ -11,6 +11,7 @@
 
 #include "airbook/airbook.h"
 #include "number_text.h"
+#include "text.h"
 
 namespace air {
 
@@ -22,15 +23,6 @@ constexpr char SpoolHours[] = "HOURS";
 constexpr char SpoolCost[] = "COST";
 // The notice of rights printed condensed inside the title line.
 constexpr char RightsNotice[] = "Copyright (C) AirLedger developers";
-
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
-
-// The last n characters of a text (all of it when shorter).
-std::string Last(const std::string& text, std::size_t n) {
-    return text.size() <= n ? text : text.substr(text.size() - n);
-}
-
-std::string First(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(n, text.size()))); }
 
 std::string Single(double x) { return NumberText(x, Precision::Single); }
 std::string Double(double x) { return NumberText(x, Precision::Double); }

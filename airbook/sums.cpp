@@ -10,6 +10,7 @@
 #include "airbook/airbook.h"
 #include "framer.h"
 #include "number_text.h"
+#include "text.h"
 
 namespace air {
 
@@ -50,16 +51,6 @@ private:
     TextScreen& s_;
     int fg_, bg_;
 };
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string t(text.substr(0, width));
-    t.resize(width, ' ');
-    return t;
-}
-
-bool BeginsWith(std::string_view text, std::string_view prefix) {
-    return prefix.size() <= text.size() && text.substr(0, prefix.size()) == prefix;
-}
 
 // The mark item of column c: "<letter>title" in the title's six characters.
 std::string MarkItem(const Airbook& ab, int c) {
@@ -143,7 +134,7 @@ void FindRange(Airbook& ab, Selection& sel, std::string_view startText, std::str
     sel.firstLine = 1;
     if (!startText.empty()) {
         for (int n = 1; n <= EntryCapacity; ++n) {
-            if (BeginsWith(ab.Line(n), startText)) {
+            if (ab.Line(n).starts_with(startText)) {
                 sel.firstLine = n;
                 break;
             }
@@ -158,7 +149,7 @@ void FindRange(Airbook& ab, Selection& sel, std::string_view startText, std::str
     int last = 0;
     if (!endText.empty()) {
         for (int n = EntryCapacity; n >= 1; --n) {
-            if (BeginsWith(ab.Line(n), endText)) {
+            if (ab.Line(n).starts_with(endText)) {
                 last = n;
                 break;
             }
@@ -264,8 +255,8 @@ void SumSelected(Airbook& ab, const Selection& selection, const std::function<vo
 
     for (int n = selection.firstLine; n <= selection.lastLine; ++n) {
         const std::string& line = ab.Line(n);
-        const bool filterPasses = bothOpen || BeginsWith(ColumnText(line, 5), selection.makeModelFilter) ||
-                                  BeginsWith(ColumnText(line, 6), selection.tailFilter);
+        const bool filterPasses = bothOpen || ColumnText(line, 5).starts_with(selection.makeModelFilter) ||
+                                  ColumnText(line, 6).starts_with(selection.tailFilter);
         if (!filterPasses) continue;
         bool subFieldPasses = !anyMark;
         for (int c = FirstNumericColumn; c <= LastTenthsColumn && !subFieldPasses; ++c)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "airledger/export.h"
+#include "airledger/roles.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
 
@@ -19,13 +20,6 @@ namespace {
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string TrimmedTitle(const TitleSet& titles, int column) {
-    std::string t = titles.Title(column);
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return Cp437ToUtf8(t.substr(first, t.find_last_not_of(' ') - first + 1));
 }
 
 struct Dated {
@@ -70,12 +64,12 @@ int FindColumn(const TitleSet& titles, std::string_view name) {
     }
     std::vector<int> found;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        if (Lower(TrimmedTitle(titles, c)) == Lower(wanted)) found.push_back(c);
+        if (Lower(CleanTitle(titles, c)) == Lower(wanted)) found.push_back(c);
     if (found.size() == 1) return found.front();
     if (found.empty()) {
         std::string known;
         for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-            known += (known.empty() ? "" : ", ") + TrimmedTitle(titles, c) + " (" + std::to_string(c) + ")";
+            known += (known.empty() ? "" : ", ") + CleanTitle(titles, c) + " (" + std::to_string(c) + ")";
         throw LedgerError("no column is titled \"" + wanted + "\"; the columns are " + known);
     }
     std::string numbers;
@@ -111,7 +105,7 @@ std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const C
     }
     std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
 
-    const std::string title = TrimmedTitle(titles, q.column);
+    const std::string title = CleanTitle(titles, q.column);
     std::string out = "Column " + std::to_string(q.column) + (title.empty() ? "" : " (" + title + ")") + ": " +
                       NumberCell(q.count) + " required in " + std::to_string(q.days) + " days, on " + IsoText(q.on) +
                       "\n";

@@ -9,16 +9,11 @@
 #include "airledger/calendar.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
+#include "text.h"
 
 namespace air::ledger {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // One row: texts first, then the numbers of columns 7 to 30.
 struct Row {

@@ -15,6 +15,7 @@
 #include "airledger/ledger_folder.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
+#include "text.h"
 
 namespace air::ledger {
 
@@ -529,10 +530,7 @@ LogRoles LoadRoles(LedgerFolder& folder, const TitleSet& titles) {
 }
 
 std::string CleanTitle(const TitleSet& titles, int column) {
-    const std::string& t = titles.Title(column);
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return Cp437ToUtf8(t.substr(first, t.find_last_not_of(' ') - first + 1));
+    return Cp437ToUtf8(Trimmed(titles.Title(column)));
 }
 
 // ---- reports --------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "airledger/export.h"
 #include "platform/cp437.h"
+#include "text.h"
 
 namespace air::ledger {
 
@@ -30,24 +31,10 @@ double Rounded(int column, double value) {
     return r == 0 ? 0 : r;  // no "-0.0"
 }
 
-// Characters, not bytes: a title may hold letters beyond ASCII.
-std::size_t Length(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string Pad(const std::string& text, std::size_t width, bool right) {
-    const std::size_t length = Length(text);
-    if (length >= width) return text;
-    const std::string fill(width - length, ' ');
-    return right ? fill + text : text + fill;
-}
-
 std::string Heading(const TitleSet& titles, int column) {
     if (column == 31) return "TOTAL$";
-    std::string t = titles.Title(column);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    // Characters, not bytes, are aligned: a title may hold letters beyond ASCII.
+    const std::string t = Trimmed(titles.Title(column));
     return t.empty() ? "Col " + std::to_string(column) : Cp437ToUtf8(t);
 }
 
@@ -115,13 +102,13 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format) {
     for (int from = FirstTotalsColumn; from <= LastTotalsColumn; from += perBlock) {
         const int to = std::min(LastTotalsColumn, from + perBlock - 1);
         if (from != FirstTotalsColumn) out += "\n";
-        std::string line = Pad("", LabelWidth, false);
-        for (int c = from; c <= to; ++c) line += " " + Pad(Heading(titles, c), CellWidth - 1, true);
+        std::string line = AlignedLeft("", LabelWidth);
+        for (int c = from; c <= to; ++c) line += " " + AlignedRight(Heading(titles, c), CellWidth - 1);
         out += line + "\n";
         for (const TotalsRow& row : rows) {
-            line = Pad(row.label, LabelWidth, false);
+            line = AlignedLeft(row.label, LabelWidth);
             for (int c = from; c <= to; ++c)
-                line += " " + Pad(TotalText(c, row.totals[static_cast<std::size_t>(c)], true), CellWidth - 1, true);
+                line += " " + AlignedRight(TotalText(c, row.totals[static_cast<std::size_t>(c)], true), CellWidth - 1);
             out += line + "\n";
         }
     }

@@ -9,6 +9,7 @@
 #include "airtitle/airtitle.h"
 #include "framer.h"
 #include "number_text.h"
+#include "text.h"
 
 namespace air {
 
@@ -22,10 +23,6 @@ constexpr int NotesTone = 2000;
 const ScreenArea EditArea{EditTop, EditBottom, EditLeft, EditRight};
 const ScreenArea TitleCells{EditTop, EditBottom, EditLeft, EditRight - ValueWidth - 1};
 const ScreenArea ValueCells{EditTop, EditBottom, TitleWidth + EditLeft + 1, EditRight};
-
-std::string LastChars(const std::string& text, std::size_t n) {
-    return text.size() <= n ? text : text.substr(text.size() - n);
-}
 
 bool IsHoursColumn(int column) { return column >= 10 && column <= 27; }
 
@@ -109,7 +106,7 @@ std::string ValueField(int column, double total) {
     const double whole = std::trunc(total);
     if (!IsHoursColumn(column)) {
         const Precision p = column >= 28 ? Precision::Double : Precision::Single;
-        return LastChars("      " + NumberText(whole, p), ValueWidth);
+        return Last("      " + NumberText(whole, p), ValueWidth);
     }
     std::string wholeText = NumberText(whole, Precision::Single);
     // A total between -1 and 0 keeps its sign, which a whole part of 0
@@ -118,14 +115,14 @@ std::string ValueField(int column, double total) {
     const double tenths = std::round((total - whole) * 10);
     const std::string tenthsText = NumberText(tenths, Precision::Single);
     const auto digit = tenthsText.find_first_of("0123456789");
-    return LastChars("     " + wholeText, 5) + "." + tenthsText.substr(digit, 1);
+    return Last("     " + wholeText, 5) + "." + tenthsText.substr(digit, 1);
 }
 
 void DrawTitleRow(Airtitle& at, int row) {
     TextScreen& s = at.screen;
     const int column = row - EditTop + FirstNumericColumn;
     s.SetColor(7, 0);
-    s.Print(LastChars(NumberText(column, Precision::Single), 2) + ".- ");
+    s.Print(Last(NumberText(column, Precision::Single), 2) + ".- ");
     s.SetColor(0, 7);
     s.PrintGlyphs(at.titleSet.Title(column) + "\xB3" + ValueField(column, at.Total(column)));
     // The last row ends without a line end, so the screen never scrolls.

@@ -10,14 +10,11 @@
 #include "mbf.h"
 #include "number_text.h"
 #include "platform/cp437.h"
+#include "text.h"
 
 namespace air {
 
 namespace {
-
-std::string LastChars(std::string_view s, std::size_t n) {
-    return std::string(s.size() > n ? s.substr(s.size() - n) : s);
-}
 
 int RoundClamp(double v, int lo, int hi) {
     if (std::isnan(v)) return 0;
@@ -38,7 +35,7 @@ const std::string& Bar() {
 // tenths below; their last two characters ("05" for 105, "10" for -10)
 // would be saved back as another count.
 std::string CountText(int byte) {
-    return LastChars(" " + NumberText(std::clamp(byte - 10, -9, 99), Precision::Single), 2);
+    return Last(" " + NumberText(std::clamp(byte - 10, -9, 99), Precision::Single), 2);
 }
 
 // Tenths are taken from the byte as a whole number, so no rounding can move
@@ -64,7 +61,7 @@ std::string TotalTimeText(int value) {
         // stands.
         std::string text = NumberText(hours, Precision::Single);
         if (value < 0 && value % 10 == 0) text += ".0";
-        return LastChars("  " + text, 4);
+        return Last("  " + text, 4);
     }
     if (value <= 99) return (NumberText(hours, Precision::Single) + ".0").substr(0, 4);
     if (value > 999) return "99.9";
@@ -121,14 +118,14 @@ std::string FitCostText(double value) {
         consider((target < 0 ? "-" : "") + std::to_string(static_cast<long long>(mantissa)) + "E" +
                  std::to_string(exponent));
     }
-    return LastChars("    " + (best.empty() ? std::string("0") : best), 5);
+    return Last("    " + (best.empty() ? std::string("0") : best), 5);
 }
 
 }  // namespace
 
 std::string CostText(double value) {
     const std::string text = NumberText(value, Precision::Single);
-    if (text.size() <= 5 || (text.size() == 6 && text[0] == ' ')) return LastChars("    " + text, 5);
+    if (text.size() <= 5 || (text.size() == 6 && text[0] == ' ')) return Last("    " + text, 5);
     return FitCostText(value);
 }
 

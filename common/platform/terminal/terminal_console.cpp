@@ -67,10 +67,6 @@ std::string Capability(const char* name) {
     return out;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
 // Curses draws wide characters only in a UTF-8 locale. Every terminal we
 // serve speaks UTF-8; when the user's locale says otherwise (plain "C"),
 // character handling falls back to C.UTF-8 so the CP437 glyphs still show.
@@ -217,7 +213,7 @@ void TerminalConsole::Impl::Start() {
     const std::string_view name = termName ? termName : "";
     shapeSet = Capability("Ss");
     for (std::string_view p : {"xterm", "tmux", "screen", "rxvt", "alacritty", "foot", "kitty"})
-        if (StartsWith(name, p)) shapes = true;
+        if (name.starts_with(p)) shapes = true;
     if (!shapeSet.empty()) shapes = true;
 
     PrepareGlyphs();
