@@ -2,4 +2,26 @@
 #include "airbook/airbook.h"
 #include "host/host_main.h"
 
-int main() { return air::RunOnHost(air::RunAirbook); }
+namespace {
+
+constexpr char Help[] =
+    "Usage: airbook [--help] [--version]\n"
+    "\n"
+    "The pilot's log-book, one year at a time, in a full-screen grid: type the\n"
+    "entries, page through the year, add up selected lines, print the year's\n"
+    "log with its totals. It asks for the year, and saves it on leaving.\n"
+    "\n"
+    "It works in the current folder: LOGTITLE.LGG (the column titles, made\n"
+    "with airtitle; airbook does not start without it), LOGyyyy.LGG (one file\n"
+    "a year), CENTURY.LGG (the totals of every year) and LPT1 (the printer).\n"
+    "./run in the source tree uses ${XDG_DATA_HOME:-$HOME/.local/share}/airledger.\n"
+    "\n"
+    "Keys: arrows, Home/End (page left/right), PgUp/PgDn, Ins (insert a line),\n"
+    "Alt-F1 (delete a line), Ctrl-Left (left justify), Ctrl-Right (shift the\n"
+    "window left), Ctrl-Home (last day), Tab/Shift-Tab, Enter, Backspace,\n"
+    "F2 (print), F3 (sums), Esc (save and leave).\n"
+    "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) { return air::RunOnHost(argc, argv, {"airbook", Help, air::RunAirbook}); }

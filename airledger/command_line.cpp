@@ -5,25 +5,22 @@
 // line on standard error.
 #include "airledger/command_line.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 #include "airledger/ledger_folder.h"
+#include "command_options.h"
 #include "project_version.h"
 
 namespace air::ledger {
 
 namespace {
 
-constexpr int VersionOption = 1000;  // --version has no short form
-constexpr int FirstLongOnly = 1001;  // getopt codes of the other long-only options
+constexpr int FirstLongOnly = 1000;  // option codes of the long-only options
 
 const OptionSpec CommonOptionRows[] = {
     {"dir", "DIR", "the log-book folder (default: the current directory)"},
@@ -67,95 +64,42 @@ std::string CommandLine(const std::string& name, const std::string& text) {
     return left + text + "\n";
 }
 
-// The long names whose start is `prefix`, for a message on an ambiguous one.
-std::vector<std::string> LongNamesStartingWith(const std::vector<const OptionSpec*>& all, const std::string& prefix) {
-    std::vector<std::string> names;
-    for (const OptionSpec* o : all)
-        if (std::string(o->name).rfind(prefix, 0) == 0) names.push_back(o->name);
-    return names;
-}
-
 }  // namespace
 
 std::span<const OptionSpec> CommonOptions() { return CommonOptionRows; }
 
 Invocation ParseLedgerArguments(const std::vector<std::string>& args) {
     const std::vector<const OptionSpec*> all = AllOptions();
-    std::vector<option> longOptions;
-    std::string shortOptions = "-:";  // operands in order, ':' for a missing value
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const OptionSpec& o = *all[i];
-        const int code = o.shortName ? o.shortName
-                         : std::strcmp(o.name, "version") == 0 ? VersionOption
-                                                              : FirstLongOnly + static_cast<int>(i);
-        longOptions.push_back({o.name, o.value ? required_argument : no_argument, nullptr, code});
-        if (o.shortName) shortOptions += std::string(1, o.shortName) + (o.value ? ":" : "");
-    }
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-    auto specOf = [&](int code) -> const OptionSpec* {
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (longOptions[i].val == code) return all[i];
-        return nullptr;
-    };
-
-    // getopt_long wants argv as the C runtime gives it, and reorders it.
-    std::vector<std::string> storage(1, "airledger");
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(storage.size());
-
+    std::vector<CommandOption> options;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        options.push_back({all[i]->name, all[i]->value != nullptr, all[i]->shortName,
+                           all[i]->shortName ? all[i]->shortName : FirstLongOnly + static_cast<int>(i)});
     Invocation inv;
-    auto operand = [&inv](const std::string& word) {
-        if (inv.command.empty())
-            inv.command = word;
-        else
-            inv.operands.push_back(word);
-    };
-    // Usage errors point to the help of the command when it is known by then.
-    auto fail = [&inv](const std::string& message) {
-        UsageError e(message);
-        if (FindCommand(inv.command)) e.command = inv.command;
-        throw e;
-    };
-    optind = 0;  // start afresh (glibc): RunLedger may run more than once in a process
-    opterr = 0;  // the messages are ours, on the LedgerIo's error stream
-    for (;;) {
-        const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
-        if (code == -1) break;
-        const std::string current = optind - 1 < argc && optind >= 1 ? argv[optind - 1] : "";
-        const bool isLong = current.rfind("--", 0) == 0;
-        if (code == 1) {
-            operand(optarg);
-        } else if (code == '?' || code == ':') {
-            const OptionSpec* spec = specOf(optopt);
-            if (code == ':') {
-                fail(std::string("option '") + (isLong || !spec || !spec->shortName ? "--" + std::string(spec ? spec->name : "")
-                                                                             : std::string("-") + spec->shortName) +
-                     "' requires an argument");
-            }
-            if (isLong) {
-                const std::string name = current.substr(2, current.find('=') - 2);
-                if (spec) fail("option '--" + std::string(spec->name) + "' doesn't allow an argument");
-                const std::vector<std::string> matches = LongNamesStartingWith(all, name);
-                if (matches.size() > 1) {
-                    std::string message = "option '--" + name + "' is ambiguous; possibilities:";
-                    for (const std::string& m : matches) message += " '--" + m + "'";
-                    fail(message);
-                }
-                fail("unrecognized option '" + current.substr(0, current.find('=')) + "'");
-            }
-            fail(std::string("unrecognized option '-") + static_cast<char>(optopt) + "'");
-        } else if (code == 'h') {
-            inv.help = true;
-        } else if (code == VersionOption) {
-            inv.version = true;
-        } else if (const OptionSpec* spec = specOf(code)) {
-            inv.options[spec->name] = optarg ? optarg : "";
-        }
+    try {
+        ParseCommandOptions(
+            args, options,
+            [&](int code, const std::string& value) {
+                const auto it = std::find_if(options.begin(), options.end(),
+                                             [code](const CommandOption& o) { return o.code == code; });
+                if (it->name == "help")
+                    inv.help = true;
+                else if (it->name == "version")
+                    inv.version = true;
+                else
+                    inv.options[it->name] = value;
+            },
+            [&inv](const std::string& word) {
+                if (inv.command.empty())
+                    inv.command = word;
+                else
+                    inv.operands.push_back(word);
+            });
+    } catch (const OptionError& e) {
+        // The error points to the help of the command when it is known by then.
+        UsageError usage(e.what());
+        if (FindCommand(inv.command)) usage.command = inv.command;
+        throw usage;
     }
-    for (int i = optind; i < argc; ++i) operand(argv[i]);  // after "--"
     return inv;
 }
 

@@ -17,3 +17,7 @@ ensure_packages() {
 
 # Build tools every configuration needs.
 BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core)
+
+# What the checks of the manual pages, the package and the shell completion
+# run: the man page linters, dpkg-dev and lintian, bash-completion.
+PACKAGING_PACKAGES=(groff-base mandoc man-db dpkg-dev lintian bash-completion)

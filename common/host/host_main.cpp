@@ -1,17 +1,135 @@
 // The one place where a program run meets the host process.
 #include "host/host_main.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 
+#include "command_options.h"
 #include "platform/terminal/terminal_console.h"
+#include "project_version.h"
+
+#ifndef AIR_RELATIVE_DATADIR
+#define AIR_RELATIVE_DATADIR "../share"
+#endif
 
 namespace air {
 
-int RunOnHost(const std::function<void(Machine&)>& program) {
+namespace {
+
+constexpr int HelpCode = 'h';
+constexpr int VersionCode = 1000;
+
+// A word as the shell reads it back unchanged: a path with blanks, quotes
+// or $ in it must not turn the suggested command into another one.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_/.,:+=@%-") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string AbsoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') return folder;
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return folder;
+    return folder == "." ? std::string(buf) : std::string(buf) + "/" + folder;
+}
+
+}  // namespace
+
+std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args,
+                                   std::ostream& out, std::ostream& err) {
+    bool help = false, version = false;
+    try {
+        ParseCommandOptions(
+            args, {{"help", false, 'h', HelpCode}, {"version", false, 0, VersionCode}},
+            [&](int code, const std::string&) { (code == HelpCode ? help : version) = true; },
+            [](const std::string& word) {
+                throw OptionError("unexpected argument '" + word + "': it works in the current folder");
+            });
+    } catch (const OptionError& e) {
+        err << program.name << ": " << e.what() << " (try '" << program.name << " --help')\n";
+        return 2;
+    }
+    if (help) {
+        out << program.help;
+        if (const auto titles = InstalledTitlesFile()) out << "A first titles file to copy: " << *titles << "\n";
+        out << "The manual: man " << program.name << ".\n";
+        return 0;
+    }
+    if (version) {
+        out << program.name << " (AirLedger) " << ProjectVersion << "\n";
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> InstalledTitlesFile() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return std::nullopt;
+    std::string path(exe, static_cast<std::size_t>(n));
+    path = path.substr(0, path.find_last_of('/') + 1) + AIR_RELATIVE_DATADIR + "/airledger/LOGTITLE.LGG";
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return std::nullopt;
+    struct stat st {};
+    if (::stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::string(resolved);
+}
+
+std::optional<std::string> TitlesFileHint(const std::string& program, const std::string& folder,
+                                          const std::optional<std::string>& installedTitles) {
+    ErrorPath errors;
+    const DataDir dir(folder, errors);
+    const std::string where = AbsoluteFolder(folder);
+    const std::string path = dir.PathFor("LOGTITLE.LGG");
+    const std::string start =
+        installedTitles ? "cp " + ShellWord(*installedTitles) + " " + ShellWord(where + "/")
+                        : "copy a first LOGTITLE.LGG into it (./run in the source tree puts one there)";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            return program + ": cannot read the titles file LOGTITLE.LGG in " + where + ": " + std::strerror(errno);
+        }
+        return program + ": no titles file LOGTITLE.LGG in " + where + "; to start a log-book there: " + start;
+    }
+    std::string why;
+    if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a file";
+    } else {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        why = std::strerror(errno);
+    }
+    std::string line = program + ": cannot read the titles file LOGTITLE.LGG in " + where + ": " + why;
+    if (installedTitles) line += "; the first titles file is " + *installedTitles;
+    return line;
+}
+
+int RunOnHost(int argc, char** argv, const HostProgram& program) {
+    if (const auto status = AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                            std::cerr)) {
+        std::cout.flush();
+        return std::cout.good() ? *status : 1;
+    }
+
     // A printer FIFO whose reader goes away must give an error, not kill us.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -38,7 +156,7 @@ int RunOnHost(const std::function<void(Machine&)>& program) {
     std::string next;
     std::string crash;
     try {
-        program(machine);
+        program.run(machine);
     } catch (const ProgramEnd& end) {
         status = end.status;
         next = end.startProgram;
@@ -51,6 +169,12 @@ int RunOnHost(const std::function<void(Machine&)>& program) {
     console->Close();
     console.reset();
     if (!crash.empty()) std::fprintf(stderr, "internal error: %s\n", crash.c_str());
+    // A program that ended on a failure says nothing of why when the titles
+    // file was the cause (the DOS program ended quietly); say it here, where
+    // the restored terminal keeps it.
+    if (status != 0 && status < 128)
+        if (const auto hint = TitlesFileHint(program.name, ".", InstalledTitlesFile()))
+            std::fprintf(stderr, "%s\n", hint->c_str());
     if (!next.empty()) {
         const int err = ExecProgram(next);
         std::fprintf(stderr, "could not start %s: %s\n", next.c_str(), std::strerror(err));
