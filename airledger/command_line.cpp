@@ -204,6 +204,9 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
                                          [&](const OptionSpec& o) { return name == o.name; });
             if (!common && !own) throw UsageError("the " + command + " command has no option --" + name);
         }
+        // An empty name would quietly mean standard output.
+        if (inv.Has("output") && inv.Option("output").empty())
+            throw UsageError("-o needs a file name (- for standard output)");
         if (!row->takesOperands && !inv.operands.empty())
             throw UsageError("the " + command + " command takes no operand \"" + inv.operands.front() + "\"");
         return row->run(inv, io);

@@ -54,7 +54,7 @@ int RunPdf(const Invocation& inv, LedgerIo& io) {
 
     std::string path;
     if (inv.operands.empty()) {
-        LedgerFolder folder(FolderOption(inv));
+        LedgerFolder folder(FolderOption(inv), &io.err);
         path = folder.Dir().PathFor("LPT1");
     } else {
         path = inv.operands.front();
@@ -96,10 +96,10 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
     if (format != "csv" && format != "json") throw UsageError("--format must be csv or json");
     std::vector<int> years;
     for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     if (inv.operands.empty()) {
         years = folder.Years();
-        if (years.empty()) io.err << "airledger: warning: no LOGyyyy.LGG in " << folder.Directory() << "\n";
+        if (years.empty()) folder.Warn("no LOGyyyy.LGG in " + folder.Directory());
     }
     WriteOutput(inv, io, ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv));
     return ExitOk;
@@ -108,7 +108,7 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
 int RunTotals(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "text");
     if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text));
     return ExitOk;
 }
@@ -126,7 +126,7 @@ int RunCurrency(const Invocation& inv, LedgerIo& io) {
     } else {
         q.on = io.today();
     }
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     q.column = FindColumn(titles, column);
     WriteOutput(inv, io, CurrencyReport(folder, titles, q));
@@ -134,7 +134,7 @@ int RunCurrency(const Invocation& inv, LedgerIo& io) {
 }
 
 int RunRoles(const Invocation& inv, LedgerIo& io) {
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
     if (inv.Has("write")) {
@@ -193,11 +193,14 @@ const Command CommandRows[] = {
      "a terminal.\n",
      {{"paper", "SIZE", "letter (default) or a4"}}, true, RunPdf},
     {"export", "the entries of the years as CSV or JSON", "[YEAR...] [--format csv|json] [-o FILE] [--dir DIR]",
-     "The entries of the years (default: every LOGyyyy.LGG in the folder), one\n"
-     "row per line that holds something: Date (yyyy-mm-dd when the date field\n"
-     "is a real mm/dd of that year, else the field as it stands), From, To,\n"
-     "Remarks, Make & Model, Tail, then one column per numeric column named by\n"
-     "its title in LOGTITLE.LGG, as numbers (hours in tenths: 1.5).\n",
+     "The entries of the years (default: every LOGyyyy.LGG of 1901 to 2099 in\n"
+     "the folder; a name left out is said with the reason), one row per line\n"
+     "that holds something: Year and Line (where the entry stands in its\n"
+     "file), Date (yyyy-mm-dd when the date field is a real mm/dd of that\n"
+     "year, else the field as it stands), From, To, Remarks, Make & Model,\n"
+     "Tail, then one column per numeric column named by its title in\n"
+     "LOGTITLE.LGG (\"Column N\" when blank, \"TITLE (N)\" when repeated), as\n"
+     "numbers (hours in tenths: 1.5). A year file cut short is warned of.\n",
      {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8) or json"}}, true, RunExport},
     {"totals", "carried-forward, yearly and lifetime totals", "[--format text|csv] [-o FILE] [--dir DIR]",
      "The totals of CENTURY.LGG: the record carried forward from before the\n"
@@ -214,7 +217,10 @@ const Command CommandRows[] = {
      "back into it; says whether the count is met and through which day it\n"
      "stays met if nothing more is flown (an entry of day D counts through day\n"
      "D + N - 1). Lines whose date cannot be read are listed, not counted.\n",
-     {{"column", "C", "the column's title (any case) or number (7 to 30)"},
+     {{"column", "C",
+       "the column's title (any case), the name export\n"
+       "                       gives it, the start of one title, or its number\n"
+       "                       (7 to 30)"},
       {"count", "N", "the count required (default 3)"},
       {"days", "N", "the length of the window in days (default 90)"},
       {"on", "DATE", "the day to judge (default: today)"}},

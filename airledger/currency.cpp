@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "airledger/command_line.h"
 #include "airledger/export.h"
 #include "airledger/roles.h"
 #include "column_layout.h"
@@ -59,22 +60,45 @@ int FindColumn(const TitleSet& titles, std::string_view name) {
     if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const int column = wanted.size() <= 2 ? std::stoi(wanted) : 0;
         if (column < FirstNumericColumn || column > LastColumn)
-            throw LedgerError("column " + wanted + " is not a numeric column (7 to 30)");
+            throw UsageError("column " + wanted + " is not a numeric column (7 to 30)");
         return column;
     }
-    std::vector<int> found;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        if (Lower(CleanTitle(titles, c)) == Lower(wanted)) found.push_back(c);
-    if (found.size() == 1) return found.front();
-    if (found.empty()) {
-        std::string known;
+    auto matching = [&](auto&& matches) {
+        std::vector<int> found;
         for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-            known += (known.empty() ? "" : ", ") + CleanTitle(titles, c) + " (" + std::to_string(c) + ")";
-        throw LedgerError("no column is titled \"" + wanted + "\"; the columns are " + known);
-    }
-    std::string numbers;
-    for (int c : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(c);
-    throw LedgerError("columns " + numbers + " are all titled \"" + wanted + "\"; give the column number");
+            if (matches(c)) found.push_back(c);
+        return found;
+    };
+    auto numbersOf = [](const std::vector<int>& found) {
+        std::string numbers;
+        for (int c : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(c);
+        return numbers;
+    };
+    const std::string key = Lower(wanted);
+    const std::vector<int> titled = matching([&](int c) { return Lower(CleanTitle(titles, c)) == key; });
+    if (titled.size() == 1) return titled.front();
+    if (titled.size() > 1)
+        throw LedgerError("columns " + numbersOf(titled) + " are all titled \"" + wanted +
+                          "\"; give the column number");
+    // The names export gives the columns ("Column 8" for a blank title,
+    // "LDG (9)" for a repeated one) name them here too.
+    const std::vector<std::string> names = ColumnNames(titles);
+    const std::vector<int> named = matching([&](int c) {
+        return Lower(names[static_cast<std::size_t>(c - FirstNumericColumn)]) == key;
+    });
+    if (named.size() == 1) return named.front();
+    const std::vector<int> begun = matching([&](int c) {
+        const std::string title = Lower(CleanTitle(titles, c));
+        return !key.empty() && title.compare(0, key.size(), key) == 0;
+    });
+    if (begun.size() == 1) return begun.front();
+    std::string known;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        known += (known.empty() ? "" : ", ") + CleanTitle(titles, c) + " (" + std::to_string(c) + ")";
+    if (begun.size() > 1)
+        throw LedgerError("the titles of columns " + numbersOf(begun) + " all begin with \"" + wanted +
+                          "\"; give more of the title or the number");
+    throw LedgerError("no column is titled \"" + wanted + "\"; the columns are " + known);
 }
 
 std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const CurrencyQuery& q) {
@@ -85,7 +109,7 @@ std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const C
     std::vector<Dated> dated;
     std::vector<Undated> undated;
     std::vector<int> missingYears;
-    for (int year = first.year; year <= q.on.year; ++year) {
+    for (int year = std::max(first.year, FirstLogYear); year <= q.on.year; ++year) {
         const auto entries = folder.Entries(year);
         if (!entries) {
             missingYears.push_back(year);

@@ -15,14 +15,18 @@ namespace air::ledger {
 
 namespace {
 
-// One row: texts first, then the numbers of columns 7 to 30.
+// One row: year and line, the texts, then the numbers of columns 7 to 30.
 struct Row {
+    int year = 0;
+    int line = 0;
     std::vector<std::string> texts;
     std::vector<double> numbers;
 };
 
 Row RowOf(const LogEntry& e) {
     Row row;
+    row.year = e.year;
+    row.line = e.line;
     const std::string date = ColumnText(e.text, 1);
     const std::optional<Date> d = LogDate(date, e.year);
     row.texts.push_back(d ? IsoText(*d) : Cp437ToUtf8(date));
@@ -33,17 +37,33 @@ Row RowOf(const LogEntry& e) {
 
 }  // namespace
 
-std::vector<std::string> ExportHeader(const TitleSet& titles) {
-    std::vector<std::string> header = {"Date", "From", "To", "Remarks", "Make & Model", "Tail"};
-    std::set<std::string> used(header.begin(), header.end());
+namespace {
+
+const std::vector<std::string>& TextColumnNames() {
+    static const std::vector<std::string> names = {"Year", "Line", "Date", "From", "To", "Remarks", "Make & Model", "Tail"};
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ColumnNames(const TitleSet& titles) {
+    std::set<std::string> used(TextColumnNames().begin(), TextColumnNames().end());
+    std::vector<std::string> names;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         std::string name = Cp437ToUtf8(Trimmed(titles.Title(c)));
         if (name.empty()) name = "Column " + std::to_string(c);
         // Keys must stay apart, or a JSON reader would keep only one of them.
         if (used.count(name)) name += " (" + std::to_string(c) + ")";
         used.insert(name);
-        header.push_back(name);
+        names.push_back(name);
     }
+    return names;
+}
+
+std::vector<std::string> ExportHeader(const TitleSet& titles) {
+    std::vector<std::string> header = TextColumnNames();
+    const std::vector<std::string> numeric = ColumnNames(titles);
+    header.insert(header.end(), numeric.begin(), numeric.end());
     return header;
 }
 
@@ -97,7 +117,8 @@ std::string ExportEntries(LedgerFolder& folder, const std::vector<int>& years, E
         for (std::size_t i = 0; i < header.size(); ++i) out += (i ? "," : "") + CsvField(header[i]);
         out += "\r\n";
         for (const Row& row : rows) {
-            for (std::size_t i = 0; i < row.texts.size(); ++i) out += (i ? "," : "") + CsvField(row.texts[i]);
+            out += std::to_string(row.year) + "," + std::to_string(row.line);
+            for (const std::string& text : row.texts) out += "," + CsvField(text);
             for (double n : row.numbers) out += "," + NumberCell(n);
             out += "\r\n";
         }
@@ -106,9 +127,11 @@ std::string ExportEntries(LedgerFolder& folder, const std::vector<int>& years, E
     out = "[";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         out += r ? ",\n  {" : "\n  {";
-        std::size_t k = 0;
+        out += JsonString(header[0]) + ": " + std::to_string(rows[r].year) + ", " + JsonString(header[1]) + ": " +
+               std::to_string(rows[r].line);
+        std::size_t k = 2;
         for (const std::string& t : rows[r].texts) {
-            out += (k ? ", " : "") + JsonString(header[k]) + ": " + JsonString(t);
+            out += ", " + JsonString(header[k]) + ": " + JsonString(t);
             ++k;
         }
         for (double n : rows[r].numbers) {

@@ -14,9 +14,12 @@ namespace air::ledger {
 
 enum class ExportFormat { Csv, Json };
 
-// Date, From, To, Remarks, Make & Model, Tail, then the titles of columns 7
-// to 30 (trimmed; a blank title is "Column N", a repeated one gets " (N)").
+// Year, Line, Date, From, To, Remarks, Make & Model, Tail, then the names of
+// columns 7 to 30.
 std::vector<std::string> ExportHeader(const TitleSet& titles);
+// The names of columns 7 to 30: their titles, trimmed; a blank title is
+// "Column N", one already used gets " (N)".
+std::vector<std::string> ColumnNames(const TitleSet& titles);
 
 // The years' entries. Missing years are an error (LedgerError).
 std::string ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format);

@@ -4,7 +4,11 @@
 // retry, since there is nobody to put a disk in.
 #include "airledger/ledger_folder.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cctype>
@@ -60,7 +64,8 @@ std::string DosErrorText(int dosError) {
     }
 }
 
-LedgerFolder::LedgerFolder(std::string directory) : dir_(std::move(directory), errors_) {
+LedgerFolder::LedgerFolder(std::string directory, std::ostream* warnings)
+    : dir_(std::move(directory), errors_), warnings_(warnings) {
     struct stat st {};
     if (::stat(dir_.Directory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw LedgerError("no log-book folder " + dir_.Directory());
@@ -75,14 +80,61 @@ TitleSet LedgerFolder::Titles() {
     return ReadTitleSet(dir_);
 }
 
-std::vector<int> LedgerFolder::Years() const {
+void LedgerFolder::Warn(const std::string& text) {
+    if (warnings_ && warned_.insert(text).second) *warnings_ << "airledger: warning: " << text << "\n";
+}
+
+YearScan LedgerFolder::ScanYears() const {
     std::set<int> years;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.Directory(), ec)) {
-        const int year = YearOfFileName(e.path().filename().string());
-        if (year != 0 && e.is_regular_file(ec)) years.insert(year);
+    YearScan scan;
+    DIR* d = ::opendir(dir_.Directory().c_str());
+    if (!d) throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    const int readError = errno;
+    ::closedir(d);
+    if (readError != 0)
+        throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(readError));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const int year = YearOfFileName(name);
+        if (year == 0) continue;
+        if (year < FirstLogYear || year > LastLogYear) {
+            scan.leftOut.push_back(name + " left out: airbook keeps the years " + std::to_string(FirstLogYear) +
+                                   " to " + std::to_string(LastLogYear));
+            continue;
+        }
+        // stat follows a link to the file it names; lstat tells a dangling one.
+        const std::string path = dir_.Directory() + "/" + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            struct stat link {};
+            const bool dangling = errno == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+            scan.leftOut.push_back(name + " left out: " +
+                                   (dangling ? std::string("a link to nothing") : std::string(std::strerror(errno))));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            const char* what = S_ISDIR(st.st_mode)    ? "a folder"
+                               : S_ISFIFO(st.st_mode) ? "a named pipe"
+                               : S_ISCHR(st.st_mode)  ? "a device"
+                               : S_ISSOCK(st.st_mode) ? "a socket"
+                                                      : "not a regular file";
+            scan.leftOut.push_back(name + " left out: " + what + ", not a file");
+            continue;
+        }
+        if (!years.insert(year).second)
+            scan.leftOut.push_back(name + " left out: another file of the folder is that year's under another case");
     }
-    return {years.begin(), years.end()};
+    scan.years.assign(years.begin(), years.end());
+    return scan;
+}
+
+std::vector<int> LedgerFolder::Years() {
+    YearScan scan = ScanYears();
+    for (const std::string& s : scan.leftOut) Warn(s);
+    return scan.years;
 }
 
 bool LedgerFolder::HasYear(int year) const { return dir_.Exists(YearFileName(year)); }
@@ -92,6 +144,25 @@ std::string LedgerFolder::YearFileName(int year) { return "LOG" + std::to_string
 std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
     const std::optional<std::string> bytes = ReadFile(YearFileName(year));
     if (!bytes) return std::nullopt;
+    const std::string name = YearFileName(year);
+    const std::size_t size = bytes->size();
+    const std::size_t record = static_cast<std::size_t>(RecordLength);
+    if (size < 2 * record) {
+        Warn(name + " holds " + std::to_string(size) + " bytes, less than its header and one line (" +
+             std::to_string(2 * record) + "): airbook would start it as a new year");
+    } else if (size % record != 0) {
+        const std::size_t whole = size / record;
+        const std::size_t rest = size % record;
+        // The year-file reader rounds the record count: a last record more
+        // than half there is read with zeros for the rest, a smaller piece
+        // is not read.
+        if (2 * rest >= record && whole < static_cast<std::size_t>(EndMarkerLineNumber))
+            Warn(name + " ends inside line " + std::to_string(whole) + " (" + std::to_string(size) +
+                 " bytes): its missing " + std::to_string(record - rest) + " bytes read as zeros");
+        else
+            Warn(name + " ends with " + std::to_string(rest) + " bytes of a record cut short (" +
+                 std::to_string(size) + " bytes): they are not read");
+    }
     const YearFileContent content = ParseYearFile(*bytes);
     std::vector<LogEntry> entries;
     for (int n = 1; n <= EntryCapacity; ++n) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +24,10 @@ struct LedgerError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The years airbook can open.
+inline constexpr int FirstLogYear = 1901;
+inline constexpr int LastLogYear = 2099;
+
 // A DOS error number in words, for messages ("file not found").
 std::string DosErrorText(int dosError);
 
@@ -32,10 +38,20 @@ struct LogEntry {
     std::string text;      // the 157-character entry line
 };
 
+// The year files of a folder: the years that can be read, and a sentence
+// for every LOGyyyy.LGG that is left out ("LOG1990.LGG: a folder, not a
+// file").
+struct YearScan {
+    std::vector<int> years;
+    std::vector<std::string> leftOut;
+};
+
 class LedgerFolder {
 public:
-    // Throws LedgerError when the folder does not exist.
-    explicit LedgerFolder(std::string directory);
+    // Throws LedgerError when the folder does not exist. Warnings about the
+    // files read (a year file cut short) go to `warnings`, once per file,
+    // as "airledger: warning: ..." lines.
+    explicit LedgerFolder(std::string directory, std::ostream* warnings = nullptr);
     LedgerFolder(const LedgerFolder&) = delete;
     LedgerFolder& operator=(const LedgerFolder&) = delete;
 
@@ -44,8 +60,12 @@ public:
 
     // LOGTITLE.LGG; missing or short is an error.
     TitleSet Titles();
-    // The years that have a LOGyyyy.LGG (any case), in order.
-    std::vector<int> Years() const;
+    // The years 1901 to 2099 that have a LOGyyyy.LGG (any case) that is a
+    // file, in order, and the names left out with the reason. A folder that
+    // cannot be listed is an error.
+    YearScan ScanYears() const;
+    // ScanYears().years, with a warning for each file left out.
+    std::vector<int> Years();
     bool HasYear(int year) const;
     // "LOG1988.LGG".
     static std::string YearFileName(int year);
@@ -57,9 +77,14 @@ public:
     // Any file of the folder by its DOS name; nothing when it does not exist.
     std::optional<std::string> ReadFile(std::string_view dosName);
 
+    // Writes one warning line (once for the same text).
+    void Warn(const std::string& text);
+
 private:
     ErrorPath errors_;
     DataDir dir_;
+    std::ostream* warnings_ = nullptr;
+    std::set<std::string> warned_;
     std::string reading_;
 };
 

@@ -78,7 +78,12 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"pdf", d, "-o", d + "/out.pdf"}, ExitFailed, "",
          "airledger: " + d + " is not a file (a printer device or a pipe?)\n"},
         // Options after the command word, and --name=value.
-        {{"export", "--format=json", "--dir=" + d, "1988"}, ExitOk, "[\n  {\"Date\": \"1988-07-20\"", ""},
+        {{"export", "--format=json", "--dir=" + d, "1988"}, ExitOk, "[\n  {\"Year\": 1988, \"Line\": 1, \"Date\": \"1988-07-20\"", ""},
+        // An empty output name is no name, not standard output.
+        {{"export", "--dir", d, "-o", ""}, ExitUsage, "",
+         "airledger: -o needs a file name (- for standard output)\nTry 'airledger export --help'.\n"},
+        {{"export", "--dir", d, "--output="}, ExitUsage, "",
+         "airledger: -o needs a file name (- for standard output)\nTry 'airledger export --help'.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -183,7 +188,7 @@ TEST(LedgerCommandLine, OutputGoesToTheFileGivenWithDashO) {
     EXPECT_EQ(toFile.status, ExitOk);
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(dir.Read("1988.csv").value_or(""), toOut.out);
-    EXPECT_NE(toOut.out.find("\r\n1988-07-22,KSFO,KLAX,,PA28-18,N123A,2,"), std::string::npos) << toOut.out;
+    EXPECT_NE(toOut.out.find("\r\n1988,2,1988-07-22,KSFO,KLAX,,PA28-18,N123A,2,"), std::string::npos) << toOut.out;
 }
 
 }  // namespace

@@ -129,9 +129,42 @@ TEST(LedgerCurrency, ColumnsThatDoNotExistAreRefused) {
     EXPECT_EQ(unknown.err.rfind("airledger: no column is titled \"LANDINGS\"; the columns are LDG (7), NTLDG (8),", 0),
               0u)
         << unknown.err;
-    const Outcome outOfRange = Ledger(f.dir, {"currency", "--column", "31"});
-    EXPECT_EQ(outOfRange.status, ExitFailed);
-    EXPECT_EQ(outOfRange.err, "airledger: column 31 is not a numeric column (7 to 30)\n");
+    // A column number that cannot exist is wrong usage, whatever the folder holds.
+    for (const char* column : {"31", "6"}) {
+        const Outcome outOfRange = Ledger(f.dir, {"currency", "--column", column});
+        EXPECT_EQ(outOfRange.status, ExitUsage);
+        EXPECT_EQ(outOfRange.err, "airledger: column " + std::string(column) +
+                                      " is not a numeric column (7 to 30)\nTry 'airledger currency --help'.\n");
+    }
+}
+
+// A column is named by its title, by the name export gives it, or by the
+// start of one title.
+TEST(LedgerCurrency, ColumnsByTitleExportNameOrTitlePrefix) {
+    test::TempDir dir;
+    std::string titles = "Jo Pilot\r\nCFI12345\r\n";
+    for (const std::string& t : test::LedgerTitles()) titles += (t == "NTLDG" ? "      " : t == "APPR" ? "LDG" : t) + "\r\n";
+    dir.Write("LOGTITLE.LGG", titles);
+    dir.Write("LOG1989.LGG", test::LedgerYearFile({}));
+    struct Case {
+        const char* name;
+        std::string heading;  // the first line of the report, or the error
+    } const cases[] = {
+        {"Column 8", "Column 8: 3 required in 90 days, on 1989-01-10"},
+        {"column 8", "Column 8: 3 required in 90 days, on 1989-01-10"},
+        {"LDG (9)", "Column 9 (LDG): 3 required in 90 days, on 1989-01-10"},
+        {"gli", "Column 19 (GLIDER): 3 required in 90 days, on 1989-01-10"},
+        {"ni", "Column 23 (NIGHT): 3 required in 90 days, on 1989-01-10"},
+        {"LDG", "airledger: columns 7, 9 are all titled \"LDG\"; give the column number"},
+        {"S", "airledger: the titles of columns 11, 14, 16, 21 all begin with \"S\"; give more of the title or the number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = Ledger(dir, {"currency", "--column", c.name});
+        const std::string& text = r.status == ExitOk ? r.out : r.err;
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.heading);
+        EXPECT_EQ(r.status, c.heading.rfind("airledger:", 0) == 0 ? ExitFailed : ExitOk);
+    }
 }
 
 }  // namespace

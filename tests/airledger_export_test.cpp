@@ -3,6 +3,10 @@
 // table, each compared with the whole expected output.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "airledger/command_line.h"
@@ -62,7 +66,7 @@ struct ExportFolder {
 };
 
 const char* const kHeader =
-    "Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,"
+    "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,"
     "DAY,NIGHT,IFR,HOOD,XC,TT,FUEL,MISC,RENTAL\r\n";
 
 TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
@@ -71,14 +75,14 @@ TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, std::string(kHeader) +
-                         "1988-07-20,KSFO,KLAX,\"Pattern, \"\"tight\"\"\",PA28-18,N123A,1,0,0,1.5" + Zeros(16) +
+                         "1988,1,1988-07-20,KSFO,KLAX,\"Pattern, \"\"tight\"\"\",PA28-18,N123A,1,0,0,1.5" + Zeros(16) +
                          ",1.5,45,0,0\r\n"
-                         "13/45,KOAK,KOAK,A♪B◙C,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
-                         "1988-02-29,KSQL,,Café run,,N9876,0,3,0,0,0.4" + Zeros(15) + ",0.4,0,0,12.5\r\n"
-                         "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+                         "1988,5,13/45,KOAK,KOAK,A♪B◙C,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
+                         "1988,6,1988-02-29,KSQL,,Café run,,N9876,0,3,0,0,0.4" + Zeros(15) + ",0.4,0,0,12.5\r\n"
+                         "1989,1,1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
     // Years named on the command line, in the order given.
     const Outcome one = Ledger(f.dir, {"export", "1989"});
-    EXPECT_EQ(one.out, std::string(kHeader) + "1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+    EXPECT_EQ(one.out, std::string(kHeader) + "1989,1,1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
 }
 
 // RFC 4180: a field holding a comma, a quote, a CR or an LF is quoted, so a
@@ -92,13 +96,80 @@ TEST(LedgerExport, CsvQuotesCommasQuotesAndLineBreaks) {
     for (const auto& [field, quoted] : cases) EXPECT_EQ(CsvField(field), quoted) << field;
 }
 
+// Year files the default export cannot take are named with the reason:
+// years airbook never opens, names that are no file, and files cut short.
+TEST(LedgerExport, FilesLeftOutOrCutShortAreNamed) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    const std::string year = test::LedgerYearFile({test::TrainingFlight()});
+    for (const char* name : {"LOG1899.LGG", "LOG1900.LGG", "LOG2100.LGG"}) dir.Write(name, year);
+    ASSERT_EQ(::mkdir(dir.File("LOG1990.LGG").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("nowhere", dir.File("LOG1991.LGG").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.File("LOG1992.LGG").c_str(), 0644), 0);
+    dir.Write("LOG1993.LGG", year.substr(0, 171));                    // airbook would start a new year
+    dir.Write("LOG1994.LGG", year.substr(0, 2 * 86 + 50));            // line 2 read with zeros
+    dir.Write("LOG1995.LGG", year.substr(0, 3 * 86 + 10));            // 10 bytes not read
+    dir.Write("LOG1996.LGG", year);
+    const Outcome r = Ledger(dir, {"export"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err,
+              "airledger: warning: LOG1899.LGG left out: airbook keeps the years 1901 to 2099\n"
+              "airledger: warning: LOG1900.LGG left out: airbook keeps the years 1901 to 2099\n"
+              "airledger: warning: LOG1990.LGG left out: a folder, not a file\n"
+              "airledger: warning: LOG1991.LGG left out: a link to nothing\n"
+              "airledger: warning: LOG1992.LGG left out: a named pipe, not a file\n"
+              "airledger: warning: LOG2100.LGG left out: airbook keeps the years 1901 to 2099\n"
+              "airledger: warning: LOG1993.LGG holds 171 bytes, less than its header and one line (172): airbook "
+              "would start it as a new year\n"
+              "airledger: warning: LOG1994.LGG ends inside line 2 (222 bytes): its missing 36 bytes read as zeros\n"
+              "airledger: warning: LOG1995.LGG ends with 10 bytes of a record cut short (268 bytes): they are not read\n");
+    // The years that could be read are all there, in order; the cut line of
+    // 1994 is exported as airbook shows it (its zero bytes are counts of -9).
+    std::vector<std::string> years;
+    std::istringstream rows(r.out);
+    for (std::string row; std::getline(rows, row);) years.push_back(row.substr(0, row.find(',')));
+    EXPECT_EQ(years, (std::vector<std::string>{"Year", "1994", "1994", "1995", "1996"}));
+}
+
+// A folder whose files cannot be listed is a failure, not an empty table.
+// The listing is refused to an unprivileged user; a child process becomes
+// one when the tests run as root.
+TEST(LedgerExport, AFolderThatCannotBeListedFails) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0311), 0);  // may be entered, not read
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        const Outcome r = Ledger(dir, {"export"});
+        const std::string report = std::to_string(r.status) + "\n" + r.out + "|" + r.err;
+        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(98);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(dir.Path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(report, "1\n|airledger: cannot list the files of " + dir.Path() + ": Permission denied\n");
+}
+
 TEST(LedgerExport, JsonKeysAreTheHeaderAndNumbersStayNumbers) {
     ExportFolder f;
     const Outcome r = Ledger(f.dir, {"export", "1989", "--format", "json"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.out,
               "[\n"
-              "  {\"Date\": \"1989-01-03\", \"From\": \"KOAK\", \"To\": \"KSFO\", \"Remarks\": \"\", "
+              "  {\"Year\": 1989, \"Line\": 1, \"Date\": \"1989-01-03\", \"From\": \"KOAK\", \"To\": \"KSFO\", \"Remarks\": \"\", "
               "\"Make & Model\": \"\", \"Tail\": \"\", \"LDG\": 1, \"NTLDG\": 0, \"APPR\": 0, \"PIC\": 0.8, "
               "\"SIC\": 0, \"DUAL\": 0, \"CFI\": 0, \"SEL\": 0, \"MEL\": 0, \"SES\": 0, \"MES\": 0, \"HELO\": 0, "
               "\"GLIDER\": 0, \"TURBIN\": 0, \"SIM\": 0, \"DAY\": 0, \"NIGHT\": 0, \"IFR\": 0, \"HOOD\": 0, "
@@ -115,7 +186,7 @@ TEST(LedgerExport, BlankAndRepeatedTitlesStillNameTheirOwnColumn) {
     const Outcome r = Ledger(dir, {"export"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
-              "Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X (15),X (16),"
+              "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X (15),X (16),"
               "X (17),X (18),X (19),X (20),X (21),X (22),X (23),X (24),X (25),X (26),X (27),X (28),X (29),X (30)");
 }
 
