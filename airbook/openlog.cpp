@@ -115,7 +115,7 @@ void SaveYearLog(Airbook& ab) {
     // The year-end step: the year's totals into the century file.
     BalanceYear(ab);
     OpenCenturyFile(ab.dir);
-    WriteYearRecord(ab.dir, ab.yearText, ab.yearTotals, ab.yearTotals[31]);
+    WriteYearRecord(ab.dir, ab.yearText, ab.yearTotals, ab.yearTotals[CostTotalColumn]);
 }
 
 }  // namespace air

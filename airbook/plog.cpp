@@ -11,6 +11,7 @@
 
 #include "airbook/airbook.h"
 #include "number_text.h"
+#include "printer_codes.h"
 #include "text.h"
 
 namespace air {
@@ -46,9 +47,9 @@ std::string PlainBars(std::string text) {
 
 LineCosts CostsOfLine(std::string_view line) {
     LineCosts c;
-    const double a = CellValue(ColumnText(line, 28));
-    const double b = CellValue(ColumnText(line, 29));
-    const double d = CellValue(ColumnText(line, 30));
+    const double a = CellValue(ColumnText(line, FirstCostColumn));
+    const double b = CellValue(ColumnText(line, FirstCostColumn + 1));
+    const double d = CellValue(ColumnText(line, LastCostColumn));
     c.lineCost = static_cast<float>(a) + static_cast<float>(b) + static_cast<float>(d);
     c.cost = a + b + d;
     const float totalTime = static_cast<float>(CellValue(ColumnText(line, TotalTimeColumn)));
@@ -112,8 +113,10 @@ std::string CostSpoolLine(std::string_view line, const LineCosts& costs, double 
     return out;
 }
 
+// Condensed is switched on here with the plain SI, not its bit-7 form, as it
+// always was on this line; the printer takes both forms alike.
 std::string TitleLine(std::string_view yearText) {
-    return std::string(yearText) + " TALLYWINGS AIRLEDGER " + "\x94\x0f" + RightsNotice + lpt::CondensedOff;
+    return std::string(yearText) + " TALLYWINGS AIRLEDGER " + lpt::CancelDoubleWidth + lpt::Si + RightsNotice + lpt::CondensedOff;
 }
 
 std::string OwnerLine(std::string_view ownerName, std::string_view ownerId) {
@@ -242,7 +245,7 @@ private:
                           Blanks(5) + HoursTotalText(Sum(ab_.yearTotals, k) + Sum(ab_.priorTotals, k)));
         }
         printer_.Line(std::string(70, '-') + " Expenses");
-        for (int k = 28; k <= 31; ++k) {
+        for (int k = FirstCostColumn; k <= CostTotalColumn; ++k) {
             printer_.Line(Blanks(6) + ColumnLabel(k) + Title(k) + " = " + MoneyTotalText(Sum(ab_.selectiveSums, k)) +
                           Blanks(2) + MoneyTotalText(Sum(ab_.yearTotals, k)) + Blanks(5) +
                           MoneyTotalText(Sum(ab_.yearTotals, k) + Sum(ab_.priorTotals, k)));
@@ -297,10 +300,10 @@ struct SpoolFiles {
 void CountForPrint(Airbook& ab, const Selection& selection, SpoolFiles& spool, int n) {
     const std::string& line = ab.Line(n);
     const LineCosts costs = CostsOfLine(line);
-    ab.selectiveSums[31] += costs.cost;
+    ab.selectiveSums[CostTotalColumn] += costs.cost;
     if (selection.totalsOnly) return;
     spool.hours->WriteLine(HoursSpoolLine(line));
-    spool.cost->WriteLine(CostSpoolLine(line, costs, ab.selectiveSums[31]));
+    spool.cost->WriteLine(CostSpoolLine(line, costs, ab.selectiveSums[CostTotalColumn]));
 }
 
 }  // namespace
@@ -311,7 +314,7 @@ void PrintJob(Airbook& ab, const Selection& selection) {
         spool.hours.emplace(ab.dir, SpoolHours);
         spool.cost.emplace(ab.dir, SpoolCost);
     }
-    ab.selectiveSums[31] = 0;
+    ab.selectiveSums[CostTotalColumn] = 0;
     SumSelected(ab, selection, [&](int n) { CountForPrint(ab, selection, spool, n); });
     if (spool.hours) spool.hours->Close();
     if (spool.cost) spool.cost->Close();

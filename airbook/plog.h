@@ -56,16 +56,4 @@ std::string SignatureLine(std::string_view today);
 std::string FromLine(std::string_view firstLine, std::string_view lastLine, std::string_view makeModelFilter,
                      std::string_view tailFilter);
 
-// Printer control bytes (each code with bit 7 set).
-namespace lpt {
-inline constexpr char Reset[] = "\x9b\x40";
-inline constexpr char DoubleWidth = '\x8e';
-inline constexpr char CancelDoubleWidth = '\x94';
-inline constexpr char Condensed = '\x8f';
-inline constexpr char CondensedOff = '\x92';
-inline constexpr char ItalicOn[] = "\x9b\x34";
-inline constexpr char ItalicOff[] = "\x9b\x35";
-inline constexpr char FormFeed = '\x8c';
-}  // namespace lpt
-
 }  // namespace air

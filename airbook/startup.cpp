@@ -55,7 +55,7 @@ void ReadTitles(Airbook& ab) {
     const TitleSet titles = ReadTitleSet(ab.dir);
     for (int c = FirstTitledColumn; c <= LastTitledColumn; ++c)
         ab.columnTitle[static_cast<std::size_t>(c)] = FitTitle(titles.Title(c));
-    ab.columnTitle[31] = "TOTAL$";
+    ab.columnTitle[CostTotalColumn] = "TOTAL$";
 }
 
 void BuildFixedLines(Airbook& ab) {

@@ -240,7 +240,7 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
 }
 
 void SumSelected(Airbook& ab, const Selection& selection, const std::function<void(int line)>& counted) {
-    for (int c = FirstNumericColumn; c <= 31; ++c) ab.selectiveSums[Index(c)] = 0;
+    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.selectiveSums[Index(c)] = 0;
     TextScreen& s = ab.screen;
     {
         StatusColors status(s);
@@ -293,7 +293,7 @@ void SumsBox(Airbook& ab) {
 }
 
 void BalanceYear(Airbook& ab) {
-    for (int c = FirstNumericColumn; c <= 31; ++c) ab.yearTotals[Index(c)] = 0;
+    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.yearTotals[Index(c)] = 0;
     TextScreen& s = ab.screen;
     {
         StatusColors status(s);
@@ -305,7 +305,8 @@ void BalanceYear(Airbook& ab) {
         const std::string& line = ab.Line(n);
         for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.yearTotals[Index(c)] += CellValue(ColumnText(line, c));
     }
-    ab.yearTotals[31] = ab.yearTotals[28] + ab.yearTotals[29] + ab.yearTotals[30];
+    ab.yearTotals[CostTotalColumn] =
+        ab.yearTotals[FirstCostColumn] + ab.yearTotals[FirstCostColumn + 1] + ab.yearTotals[LastCostColumn];
 }
 
 }  // namespace air

@@ -1,29 +1,22 @@
-// The printer emulation: a carriage position, a row on the form and three
+// The printer emulation (LayoutPass): a carriage position, a row on the form and three
 // print modes, moved byte by byte through the stream.
 #include "airledger/escp_layout.h"
 
 #include "platform/cp437.h"
+#include "printer_codes.h"
 
 namespace air::ledger {
 
 namespace {
 
-constexpr unsigned char Esc = 0x1B;
-constexpr unsigned char Cr = 0x0D;
-constexpr unsigned char Lf = 0x0A;
-constexpr unsigned char Ff = 0x0C;
-constexpr unsigned char So = 0x0E;
-constexpr unsigned char Si = 0x0F;
-constexpr unsigned char Dc2 = 0x12;
-constexpr unsigned char Dc4 = 0x14;
-constexpr unsigned char Del = 0x7F;
+using namespace lpt;
 
 // A byte taken as a control code: plain, or with bit 7 set.
 bool IsControl(unsigned char b) { return b < 0x20 || (b >= 0x80 && b <= 0x9F); }
 
-class Printer {
+class LayoutPass {
 public:
-    explicit Printer(PrintLayout& out) : out_(out) {}
+    explicit LayoutPass(PrintLayout& out) : out_(out) {}
 
     void Feed(std::string_view bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -72,9 +65,9 @@ private:
 
     void Command(std::size_t at, unsigned char command) {
         switch (command) {
-        case '@': style_ = PrintStyle{}; break;
-        case '4': style_.italic = true; break;
-        case '5': style_.italic = false; break;
+        case ResetCommand: style_ = PrintStyle{}; break;
+        case ItalicOnCommand: style_.italic = true; break;
+        case ItalicOffCommand: style_.italic = false; break;
         default: Skip(at, 2); break;
         }
     }
@@ -132,7 +125,7 @@ int CharacterPitch(const PrintStyle& style) {
 
 PrintLayout LayOutStream(std::string_view bytes) {
     PrintLayout layout;
-    Printer(layout).Feed(bytes);
+    LayoutPass(layout).Feed(bytes);
     return layout;
 }
 

@@ -362,12 +362,12 @@ std::optional<Role> InferRole(int column, std::string_view title) {
         // that names the other kind is no guide.
         const bool countRole = t.role >= Role::Landings && t.role <= Role::Holds;
         const bool costRole = t.role == Role::Fuel || t.role == Role::Cost;
-        const bool countColumn = column <= 9;
-        const bool costColumn = column >= 28;
+        const bool countColumn = column <= LastCountColumn;
+        const bool costColumn = column >= FirstCostColumn;
         if (countRole != countColumn || costRole != costColumn) return std::nullopt;
         return t.role;
     }
-    if (column >= 28) return Role::Cost;
+    if (column >= FirstCostColumn) return Role::Cost;
     return std::nullopt;
 }
 
@@ -417,10 +417,10 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             const auto role = RoleFromName(w[2]);
             if (!role) fail("\"" + w[2] + "\" is no role (airledger roles --help lists them)");
             const bool countRole = *role >= Role::Landings && *role <= Role::Holds;
-            if (countRole && *column > 9) fail(std::string(RoleName(*role)) + " are counts: columns 7 to 9 hold counts");
+            if (countRole && *column > LastCountColumn) fail(std::string(RoleName(*role)) + " are counts: columns 7 to 9 hold counts");
             if (*role == Role::Fuel || *role == Role::Cost) {
-                if (*column < 28) fail(std::string(RoleName(*role)) + " is money: columns 28 to 30 hold money");
-            } else if (*role != Role::None && *column >= 28) {
+                if (*column < FirstCostColumn) fail(std::string(RoleName(*role)) + " is money: columns 28 to 30 hold money");
+            } else if (*role != Role::None && *column >= FirstCostColumn) {
                 fail("columns 28 to 30 hold money: fuel, cost or none");
             }
             if (!countRole && *role != Role::None && *column <= 9)

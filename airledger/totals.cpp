@@ -9,6 +9,7 @@
 #include <set>
 
 #include "airledger/export.h"
+#include "column_layout.h"
 #include "platform/cp437.h"
 #include "text.h"
 
@@ -17,13 +18,13 @@ namespace air::ledger {
 namespace {
 
 constexpr int LastYear = 2099;
-constexpr int FirstTotalsColumn = 7;
-constexpr int LastTotalsColumn = 31;
+constexpr int FirstTotalsColumn = FirstNumericColumn;
+constexpr int LastTotalsColumn = CostTotalColumn;
 constexpr int LabelWidth = 15;
 constexpr int CellWidth = 10;
 constexpr int TextWidth = 80;
 
-bool IsMoney(int column) { return column >= 28; }
+bool IsMoney(int column) { return column >= FirstCostColumn; }
 
 double Rounded(int column, double value) {
     const double steps = IsMoney(column) ? 100 : 10;
@@ -32,7 +33,7 @@ double Rounded(int column, double value) {
 }
 
 std::string Heading(const TitleSet& titles, int column) {
-    if (column == 31) return "TOTAL$";
+    if (column == CostTotalColumn) return "TOTAL$";
     // Characters, not bytes, are aligned: a title may hold letters beyond ASCII.
     const std::string t = Trimmed(titles.Title(column));
     return t.empty() ? "Col " + std::to_string(column) : Cp437ToUtf8(t);

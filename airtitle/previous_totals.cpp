@@ -7,6 +7,7 @@
 
 #include "airtitle/airtitle.h"
 #include "number_text.h"
+#include "printer_codes.h"
 
 namespace air {
 
@@ -17,8 +18,6 @@ std::string ColumnNumber(int column) {
     const std::string text = NumberText(column, Precision::Single);
     return text.substr(text.size() - 2);
 }
-
-std::string Byte(unsigned value) { return std::string(1, static_cast<char>(value)); }
 
 }  // namespace
 
@@ -33,10 +32,8 @@ void SavePreviousTotals(Airtitle& at) {
     for (int c = FirstNumericColumn; c <= LastColumn; ++c)
         at.Total(c) = CellValue(at.screenValues[static_cast<std::size_t>(c)]);
     double costTotal = 0;
-    costTotal += at.Total(28);
-    costTotal += at.Total(29);
-    costTotal += at.Total(30);
-    at.Total(31) = costTotal;
+    for (int c = FirstCostColumn; c <= LastCostColumn; ++c) costTotal += at.Total(c);
+    at.Total(CostTotalColumn) = costTotal;
 
     TitleSet saved;
     saved.pilotName = at.titleSet.pilotName;
@@ -46,7 +43,7 @@ void SavePreviousTotals(Airtitle& at) {
     WriteTitleSet(at.dir, saved);
 
     OpenCenturyFile(at.dir);
-    WriteYearRecord(at.dir, "1900", at.previousTotals, at.Total(31));
+    WriteYearRecord(at.dir, "1900", at.previousTotals, at.Total(CostTotalColumn));
 
     PrintPreviousTotals(at);
     EndTitleProgram(at, 0);
@@ -58,13 +55,13 @@ void PrintPreviousTotals(Airtitle& at) {
     // leaves line breaking to nobody: the page goes out as it stands.
     p.SetWidth(255);
     p.Open();
-    const std::string so = Byte(0x8E), dc4 = Byte(0x94);
-    p.Send(Byte(0x9B) + "@");
+    const std::string so(1, lpt::DoubleWidth), dc4(1, lpt::CancelDoubleWidth);
+    p.Send(lpt::Reset);
     p.Line(so + "PREVIOUS YEARS ACCUMULATED TOTALS ");
     p.Line();
     p.Line(std::string(25, ' ') + so + at.system.Today());
     p.Line();
-    p.Line(" TALLYWINGS AIRLEDGER " + dc4 + Byte(0x0F) + std::string(NoticeOfRights) + Byte(0x92));
+    p.Line(" TALLYWINGS AIRLEDGER " + dc4 + lpt::Si + std::string(NoticeOfRights) + lpt::CondensedOff);
     p.Line();
     p.Line(so + at.titleSet.pilotName.substr(0, 20) + dc4 + "   " + at.titleSet.pilotId.substr(0, 20));
     p.Line();
@@ -72,7 +69,7 @@ void PrintPreviousTotals(Airtitle& at) {
         const auto i = static_cast<std::size_t>(c);
         p.Line(ColumnNumber(c) + ".- " + at.screenTitles[i] + "  " + at.screenValues[i]);
     }
-    p.Send(Byte(0x8C));
+    p.Send(std::string(1, lpt::FormFeed));
     p.Close();
 }
 

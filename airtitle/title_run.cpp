@@ -24,7 +24,7 @@ const ScreenArea EditArea{EditTop, EditBottom, EditLeft, EditRight};
 const ScreenArea TitleCells{EditTop, EditBottom, EditLeft, EditRight - ValueWidth - 1};
 const ScreenArea ValueCells{EditTop, EditBottom, TitleWidth + EditLeft + 1, EditRight};
 
-bool IsHoursColumn(int column) { return column >= 10 && column <= 27; }
+bool IsHoursColumn(int column) { return column >= FirstHoursColumn && column <= TotalTimeColumn; }
 
 // Everything up to the hand-over: every key the pilot gives is read here.
 void EditScreen(Airtitle& at) {
@@ -105,7 +105,7 @@ std::string ValueField(int column, double total) {
     // same digits as a positive one and reads back as it was typed.
     const double whole = std::trunc(total);
     if (!IsHoursColumn(column)) {
-        const Precision p = column >= 28 ? Precision::Double : Precision::Single;
+        const Precision p = column >= FirstCostColumn ? Precision::Double : Precision::Single;
         return Last("      " + NumberText(whole, p), ValueWidth);
     }
     std::string wholeText = NumberText(whole, Precision::Single);

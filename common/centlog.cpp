@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "column_layout.h"
 #include "mbf.h"
 
 namespace air {
@@ -18,18 +19,21 @@ int YearNumber(std::string_view yearText) {
     return year;
 }
 
-constexpr int CostOffset(int column) { return 84 + (column - 28) * 8; }
+// Columns 7 to 27 are MBF singles from the start of the record, the cost
+// columns and their total MBF doubles after them.
+constexpr int SingleOffset(int column) { return (column - FirstNumericColumn) * 4; }
+constexpr int CostOffset(int column) { return SingleOffset(TotalTimeColumn + 1) + (column - FirstCostColumn) * 8; }
 
 }  // namespace
 
 std::string BuildCenturyRecord(const ColumnTotals& totals, double costTotal) {
     std::string rec(CenturyRecordLength, '\0');
-    for (int c = 7; c <= 27; ++c) {
+    for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c) {
         const auto b = MbfSingleBytes(totals[static_cast<std::size_t>(c)]);
-        for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>((c - 7) * 4 + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>(SingleOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
     }
-    for (int c = 28; c <= 31; ++c) {
-        const auto b = MbfDoubleBytes(c == 31 ? costTotal : totals[static_cast<std::size_t>(c)]);
+    for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) {
+        const auto b = MbfDoubleBytes(c == CostTotalColumn ? costTotal : totals[static_cast<std::size_t>(c)]);
         for (int i = 0; i < 8; ++i) rec[static_cast<std::size_t>(CostOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
     }
     return rec;
@@ -37,8 +41,9 @@ std::string BuildCenturyRecord(const ColumnTotals& totals, double costTotal) {
 
 void AddCenturyRecord(std::string_view record, ColumnTotals& totals) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
-    for (int c = 7; c <= 27; ++c) totals[static_cast<std::size_t>(c)] += MbfSingleValue(bytes + (c - 7) * 4);
-    for (int c = 28; c <= 31; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
+    for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c)
+        totals[static_cast<std::size_t>(c)] += MbfSingleValue(bytes + SingleOffset(c));
+    for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
 }
 
 void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing("CENTURY.LGG"); }

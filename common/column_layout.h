@@ -24,8 +24,15 @@ struct ColumnInfo {
 inline constexpr int ColumnCount = 30;
 inline constexpr int FirstNumericColumn = 7;
 inline constexpr int LastTenthsColumn = 26;
+inline constexpr int LastCountColumn = 9;   // 7 to 9 count; 10 to 27 are hours
+inline constexpr int FirstHoursColumn = 10;
 inline constexpr int TotalTimeColumn = 27;
+inline constexpr int FirstCostColumn = 28;  // 28 to 30 hold money, summed in double precision
+inline constexpr int LastCostColumn = 30;
 inline constexpr int LastColumn = 30;
+// No column of the line: the sum of the cost columns, kept with the totals
+// and written to the century file after them.
+inline constexpr int CostTotalColumn = 31;
 inline constexpr int LineLength = 157;
 inline constexpr int RecordLength = 86;
 inline constexpr int EntryCapacity = 300;
