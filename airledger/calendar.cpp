@@ -1,19 +1,16 @@
-// Civil-date arithmetic on day numbers, so that a window of days can run
-// across a year end without special cases.
+// Civil dates through the calendar types of <chrono>: a date becomes a
+// count of days (sys_days), so a window of days runs across a month or a
+// year end without special cases.
 #include "airledger/calendar.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace air::ledger {
 
 namespace {
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
+namespace chr = std::chrono;
 
 bool Digits(std::string_view text) {
     for (char c : text)
@@ -27,34 +24,25 @@ int Number(std::string_view digits) {
     return n;
 }
 
+// chrono keeps a day in one byte and a month as given, so the ranges are
+// checked before the values are handed over.
+chr::year_month_day Civil(const Date& date) {
+    return chr::year{date.year} / chr::month{static_cast<unsigned>(date.month)} /
+           chr::day{static_cast<unsigned>(date.day)};
+}
+
 }  // namespace
 
 bool IsValidDate(int year, int month, int day) {
-    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && Civil({year, month, day}).ok();
 }
 
-// The days-from-civil algorithm over 400-year eras.
-long DayNumber(const Date& date) {
-    const long y = date.year - (date.month <= 2 ? 1 : 0);
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long mp = (date.month + 9) % 12;
-    const long doy = (153 * mp + 2) / 5 + date.day - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+long DayNumber(const Date& date) { return chr::sys_days{Civil(date)}.time_since_epoch().count(); }
 
-Date DateOfDay(long z) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    return {year, month, day};
+Date DateOfDay(long dayNumber) {
+    const chr::year_month_day ymd{chr::sys_days{chr::days{dayNumber}}};
+    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
 Date AddDays(const Date& date, long days) { return DateOfDay(DayNumber(date) + days); }
