@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The manual pages: each lints clean (groff -ww, mandoc -T lint), and each
-# names every command and option that its program's --help lists, so that a
-# command or option added to a program without its manual fails here.
+# The manual pages as built (docs/man/*.1.in with the version filled in):
+# each lints clean (groff -ww, mandoc -T lint), and each names every command
+# and option that its program's --help lists, so that a command or option
+# added to a program without its manual fails here.
 set -uo pipefail
 bin=${AIR_BUILD_DIR:?}
-man=${AIR_SOURCE_DIR:?}/docs/man
+man=$bin/man
 fail=0
 bad() { echo "FAIL: $*" >&2; fail=1; }
 
 for page in airbook airtitle airledger; do
     src=$man/$page.1
     [[ -f $src ]] || { bad "no $src"; continue; }
+    grep -q '@PROJECT_VERSION@' "$src" && bad "$page.1: the version is not filled in"
     out=$(groff -man -ww -z "$src" 2>&1) || bad "$page.1: groff failed"
     [[ -z $out ]] || bad "$page.1: groff -ww: $out"
     out=$(mandoc -T lint "$src" 2>&1)
