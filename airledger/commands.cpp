@@ -18,7 +18,10 @@
 #include "airledger/escp_layout.h"
 #include "airledger/export.h"
 #include "airledger/ledger_folder.h"
+#include "airledger/paper_size.h"
 #include "airledger/pdf_render.h"
+#include "airledger/print_queue.h"
+#include "airledger/prints.h"
 #include "airledger/roles.h"
 #include "airledger/totals.h"
 
@@ -44,10 +47,20 @@ std::string ReadStream(const std::string& path) {
     return ss.str();
 }
 
+// The paper of --paper, else the system's.
+Sheet ChosenSheet(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("paper")) {
+        if (auto sheet = PaperNamed(inv.Option("paper"))) return *sheet;
+        throw UsageError("--paper: no paper is named \"" + inv.Option("paper") + "\" (letter, a4, legal, a5, ...)");
+    }
+    const SystemSheet system = SystemPaper();
+    if (!system.warning.empty()) io.err << "airledger: warning: " << system.warning << "\n";
+    return system.sheet;
+}
+
 int RunPdf(const Invocation& inv, LedgerIo& io) {
     if (inv.operands.size() > 1) throw UsageError("pdf takes one stream");
-    const std::string paperName = inv.Option("paper", "letter");
-    if (paperName != "letter" && paperName != "a4") throw UsageError("--paper must be letter or a4");
+    const Sheet sheet = ChosenSheet(inv, io);
     const std::string output = inv.Option("output");
     if ((output.empty() || output == "-") && io.outIsTerminal)
         throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
@@ -76,10 +89,47 @@ int RunPdf(const Invocation& inv, LedgerIo& io) {
     if (title.empty() || title == "-" ||
         !std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
         title = "airledger";
-    const PdfResult pdf = RenderPdf(layout, paperName == "a4" ? Paper::A4 : Paper::Letter, *font, title);
+    const PdfResult pdf = RenderPdf(layout, sheet.size, *font, title);
     if (pdf.missingGlyphs > 0)
         io.err << "airledger: warning: " << pdf.missingGlyphs << " character(s) have no glyph in " << *font << "\n";
     WriteOutput(inv, io, pdf.bytes);
+    return ExitOk;
+}
+
+int RunPrints(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("output")) throw UsageError("prints writes its PDFs into prints/ of the folder; no -o");
+    const PrintsOptions options{ChosenSheet(inv, io), io.today(), nullptr};
+    const PrintsResult result = ConvertNewPrintouts(FolderOption(inv), options);
+    for (const std::string& w : result.warnings) io.err << "airledger: warning: " << w << "\n";
+    for (const std::string& path : result.made) io.out << path << "\n";
+    return ExitOk;
+}
+
+int RunPrint(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.size() > 1) throw UsageError("print takes one PDF");
+    if (inv.Has("output")) throw UsageError("print sends to a printer; no -o");
+    std::string path;
+    if (inv.operands.empty()) {
+        const std::string dir = FolderOption(inv);
+        const std::vector<std::string> pdfs = PrintedPdfs(dir);
+        if (pdfs.empty())
+            throw LedgerError("no PDF in " + (dir == "." ? std::string(PrintsFolderName) : dir + "/" + PrintsFolderName) +
+                              " yet: print with F2 in airbook, then run airledger prints");
+        path = pdfs.back();
+    } else {
+        path = inv.operands.front();
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode) || !LooksLikePdf(path)) throw LedgerError(path + " is not a PDF");
+    std::optional<std::string> printer;
+    if (inv.Has("printer")) {
+        printer = inv.Option("printer");
+        if (printer->empty()) throw UsageError("--printer needs a name");
+    }
+    const std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const QueuedJob job = SendToPrinter(path, printer, title);
+    io.out << "Sent " << path << " to " << job.printer << " (job " << job.printer << "-" << job.job << ").\n";
     return ExitOk;
 }
 
@@ -176,9 +226,31 @@ int RunRoles(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+constexpr char PaperHelp[] =
+    "letter, a4 or another paper libpaper knows (default:\n"
+    "                       the system's: PAPERSIZE, PAPERCONF, /etc/papersize;\n"
+    "                       letter where none is set)";
+
 const Command CommandRows[] = {
+    {"prints", "the new printouts of LPT1 as PDFs in prints/", "[--paper NAME] [--dir DIR]",
+     "Makes what airbook and airtitle have printed to LPT1 since the last time\n"
+     "into PDFs in the folder prints/ (made when needed), one per printout,\n"
+     "named by the day it was printed and what it holds, such as\n"
+     "prints/1988-07-22_log1988.pdf or prints/1988-07-22_previous-years.pdf\n"
+     "(_02, _03, ... when the name is taken). Prints the path of each new PDF,\n"
+     "one a line, and nothing when nothing is new. LPT1 is only read; how much\n"
+     "of it is converted is kept in LPT1.converted beside it. A LPT1 that was\n"
+     "renamed, truncated or replaced is converted from its start; a printer\n"
+     "device or a named pipe as LPT1 is left alone.\n",
+     {{"paper", "NAME", PaperHelp}}, false, RunPrints},
+    {"print", "send a PDF (default: the newest in prints/) to a printer",
+     "[--printer NAME] [FILE.pdf] [--dir DIR]",
+     "Sends a PDF (default: the newest in the folder's prints/) to a printer\n"
+     "through the system's printing service (CUPS), with the options kept for\n"
+     "it (lpoptions). lpstat -p lists the printers.\n",
+     {{"printer", "NAME", "the printer (default: the default printer)"}}, true, RunPrint},
     {"pdf", "render a printout (default: LPT1 in the folder) as PDF",
-     "[STREAM] [-o FILE.pdf] [--paper letter|a4] [--dir DIR]",
+     "[STREAM] [-o FILE.pdf] [--paper NAME] [--dir DIR]",
      "Renders a printer stream, as airbook and airtitle send it to LPT1, into a\n"
      "PDF: one page per form feed; normal print at 10 characters per inch,\n"
      "condensed at 17.14, double width at 5, italic; 6 lines per inch. The\n"
@@ -191,7 +263,7 @@ const Command CommandRows[] = {
      "                       (default: LPT1 in the folder)\n"
      "The PDF goes to standard output unless -o names a file; it is not sent to\n"
      "a terminal.\n",
-     {{"paper", "SIZE", "letter (default) or a4"}}, true, RunPdf},
+     {{"paper", "NAME", PaperHelp}}, true, RunPdf},
     {"export", "the entries of the years as CSV or JSON", "[YEAR...] [--format csv|json] [-o FILE] [--dir DIR]",
      "The entries of the years (default: every LOGyyyy.LGG of 1901 to 2099 in\n"
      "the folder; a name left out is said with the reason), one row per line\n"

@@ -178,8 +178,9 @@ PaperSize SizeOf(Paper paper) {
     return {612, 792};
 }
 
-FormPlacement PlaceForm(Paper paper) {
-    const PaperSize size = SizeOf(paper);
+FormPlacement PlaceForm(Paper paper) { return PlaceForm(SizeOf(paper)); }
+
+FormPlacement PlaceForm(const PaperSize& size) {
     FormPlacement p;
     p.scale = std::min({1.0, (size.width - 2 * Margin) / FormWidth, (size.height - 2 * Margin) / FormHeight});
     p.left = (size.width - FormWidth * p.scale) / 2;
@@ -214,9 +215,9 @@ std::string MissingCp437Glyphs(const std::string& fontFile) {
     return missing;
 }
 
-PdfResult RenderPdf(const PrintLayout& layout, Paper paper, const std::string& fontFile, const std::string& title) {
-    const PaperSize size = SizeOf(paper);
-    const FormPlacement place = PlaceForm(paper);
+PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std::string& fontFile,
+                    const std::string& title) {
+    const FormPlacement place = PlaceForm(size);
     FontSet fonts(fontFile, place.scale);
 
     PdfResult result;

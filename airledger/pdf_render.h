@@ -25,12 +25,14 @@ struct PaperSize {
 };
 PaperSize SizeOf(Paper paper);
 
-// Where the form lands on the sheet.
+// Where the form lands on the sheet: as large as the sheet allows inside
+// the margins, never enlarged, centred across.
 struct FormPlacement {
     double scale = 1;
     double left = 0;  // points from the sheet's left edge
     double top = 0;
 };
+FormPlacement PlaceForm(const PaperSize& sheet);
 FormPlacement PlaceForm(Paper paper);
 
 // The monospace font file: DejaVu Sans Mono through fontconfig, else one of
@@ -48,7 +50,7 @@ struct PdfResult {
 // The PDF of a layout; a layout of no page gives one empty page, so the
 // file is always a valid document. Throws std::runtime_error when cairo or
 // the font fails.
-PdfResult RenderPdf(const PrintLayout& layout, Paper paper, const std::string& fontFile,
+PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& sheet, const std::string& fontFile,
                     const std::string& title);
 
 }  // namespace air::ledger

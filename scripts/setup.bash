@@ -16,7 +16,8 @@ ensure_packages() {
 }
 
 # Build tools every configuration needs.
-BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core
+    libcups2-dev libpaper-dev)
 
 # What the checks of the manual pages, the package and the shell completion
 # run: the man page linters, dpkg-dev and lintian, bash-completion.
