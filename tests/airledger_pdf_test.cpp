@@ -4,8 +4,6 @@
 // skipping): one page per sheet, every printed row's text in order, and no
 // character outside the margins. Also the sheet geometry and the font.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <regex>
@@ -16,73 +14,17 @@
 #include "airledger/pdf_render.h"
 #include "platform/cp437.h"
 #include "support/airledger_fixtures.h"
+#include "support/pdf_text.h"
 #include "support/scripted_machine.h"
-
-extern char** environ;
 
 namespace air::ledger {
 namespace {
 
-// Runs a program found through PATH; its exit status, or -1 when it could
-// not be started.
-int RunProgram(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Blanks run together and trimmed: pdftotext spaces words by its own
-// measure, the words and their order are what must survive.
-std::string Squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-std::vector<std::string> Split(const std::string& text, char at) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == at)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
-
-// The text of each printed row of a page, runs in order of position.
-std::vector<std::string> PrintedRows(const PrintLayout& layout, int page) {
-    std::map<int, std::vector<const TextRun*>> rows;
-    for (const TextRun& r : layout.runs)
-        if (r.page == page) rows[r.row].push_back(&r);
-    std::vector<std::string> out;
-    for (auto& [row, runs] : rows) {
-        std::stable_sort(runs.begin(), runs.end(), [](const TextRun* a, const TextRun* b) { return a->x < b->x; });
-        std::string text;
-        for (const TextRun* r : runs) text += Cp437ToUtf8(r->text);
-        if (!Squeezed(text).empty()) out.push_back(Squeezed(text));
-    }
-    return out;
-}
+using test::PrintedRows;
+using test::ReadText;
+using test::RunProgram;
+using test::Split;
+using test::Squeezed;
 
 struct Rendered {
     test::TempDir dir;
