@@ -23,6 +23,7 @@
 
 #include "airledger/ledger_folder.h"
 #include "platform/error_path.h"
+#include "text.h"
 
 namespace air::ledger {
 
@@ -47,15 +48,10 @@ bool ParseNumber(std::string_view text, Number& n, int base = 10) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // "mm-dd-yyyy" of a real day, as the signature line prints it.
-std::optional<Date> PrintedDate(std::string_view text) {
-    text = Trimmed(text);
+std::optional<Date> PrintedDate(std::string_view printed) {
+    const std::string trimmed = Trimmed(printed);
+    const std::string_view text = trimmed;
     if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
     const std::string_view mm = text.substr(0, 2), dd = text.substr(3, 2), yyyy = text.substr(6, 4);
     int m = 0, d = 0, y = 0;
@@ -67,8 +63,9 @@ std::optional<Date> PrintedDate(std::string_view text) {
 
 // A log year at the head of a page: the title line ("1988 " and the
 // program's name) on row 3, "TOTALS 1988" on row 1 of the totals page.
-std::optional<int> HeadingYear(std::string_view row) {
-    row = Trimmed(row);
+std::optional<int> HeadingYear(std::string_view printed) {
+    const std::string trimmed = Trimmed(printed);
+    std::string_view row = trimmed;
     if (row.rfind("TOTALS ", 0) == 0) row.remove_prefix(7);
     if (row.size() < 4 || !IsDigits(row.substr(0, 4)) || (row.size() > 4 && row[4] != ' ')) return std::nullopt;
     int year = 0;
