@@ -247,7 +247,7 @@ const Command CommandRows[] = {
      "[--printer NAME] [FILE.pdf] [--dir DIR]",
      "Sends a PDF (default: the newest in the folder's prints/) to a printer\n"
      "through the system's printing service (CUPS), with the options kept for\n"
-     "it (lpoptions). lpstat -p lists the printers.\n",
+     "it (lpoptions); lpstat(1) lists the printers.\n",
      {{"printer", "NAME", "the printer (default: the default printer)"}}, true, RunPrint},
     {"pdf", "render a printout (default: LPT1 in the folder) as PDF",
      "[STREAM] [-o FILE.pdf] [--paper NAME] [--dir DIR]",

@@ -32,7 +32,7 @@ check() {  # expected words (sorted, space-separated) | the command line
     got=$(complete_words "$@")
     [[ $got == "$want " ]] || { echo "FAIL: [$*] completes to \"$got\", not \"$want\"" >&2; fail=1; }
 }
-check "currency export pdf roles totals" airledger ""
+check "currency export pdf print prints roles totals" airledger ""
 check "totals" airledger --dir "$folder" to
 check "--dir --format --help --output --version" airledger export --
 check "--column --count" airledger currency --co
