@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of airledger, loaded as bash-completion loads it, on
-# the built program: commands and options come from its --help, values of
-# the options that have a fixed set, years from the folder's LOGyyyy.LGG.
+# the built program: commands, options and which options take a value come
+# from its --help; values of the options that have a fixed set, years from
+# the folder's LOGyyyy.LGG.
 set -uo pipefail
 bin=${AIR_BUILD_DIR:?}
 src=${AIR_SOURCE_DIR:?}/data/completion/airledger
@@ -42,6 +43,10 @@ check "json" airledger export --format=j
 check "a4 letter" airledger pdf --paper ""
 check "1988 1989" airledger --dir "$folder" export ""
 check "1988 1989" airledger export --dir="$folder" 19
+# Values of options are no command words, flags are no options with a value.
+check "currency" airledger -o out.txt --count 3 cur
+check "currency export pdf roles totals" airledger --format json ""
+check "" airledger roles --write --year ""
 exit $fail
 EOF_BASH
 status=$?
