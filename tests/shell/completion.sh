@@ -45,7 +45,7 @@ check "1988 1989" airledger --dir "$folder" export ""
 check "1988 1989" airledger export --dir="$folder" 19
 # Values of options are no command words, flags are no options with a value.
 check "currency" airledger -o out.txt --count 3 cur
-check "currency export pdf roles totals" airledger --format json ""
+check "currency export pdf print prints roles totals" airledger --format json ""
 check "" airledger roles --write --year ""
 exit $fail
 EOF_BASH
