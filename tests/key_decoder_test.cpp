@@ -2,10 +2,8 @@
 // sequences and the PC keys they must become (xterm, vt100, rxvt, the Linux
 // console, modifier expansions, UTF-8 text, Esc on its own and before other
 // bytes), and the terminfo name mapping.
-#define NCURSES_WIDECHAR 1
 #include "platform/terminal/key_decoder.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -228,7 +226,7 @@ TEST(KeyDecoder, TerminfoSequencesFillGapsOnly) {
     EXPECT_EQ(Show(Decode(d, "\x1b[5D\x1b[D")), Show({X(115), X(75)}));
 }
 
-TEST(KeyDecoder, CursesCodesAndCapabilityNames) {
+TEST(KeyDecoder, CapabilityNames) {
     struct Named {
         const char* name;
         Key key;
@@ -248,25 +246,6 @@ TEST(KeyDecoder, CursesCodesAndCapabilityNames) {
         EXPECT_EQ(Show({*k}), Show({n.key})) << n.name;
     }
     EXPECT_FALSE(KeyFromCapabilityName("kmous").has_value());
-
-    struct Coded {
-        int code;
-        Key key;
-    };
-    const std::vector<Coded> codes = {
-        {KEY_LEFT, X(75)},   {KEY_RIGHT, X(77)}, {KEY_UP, X(72)},       {KEY_DOWN, X(80)},
-        {KEY_HOME, X(71)},   {KEY_END, X(79)},   {KEY_PPAGE, X(73)},    {KEY_NPAGE, X(81)},
-        {KEY_IC, X(82)},     {KEY_DC, X(83)},    {KEY_SLEFT, X(75)},    {KEY_SHOME, X(71)},
-        {KEY_BTAB, X(15)},   {KEY_F(1), X(59)},  {KEY_F(2), X(60)},     {KEY_F(3), X(61)},
-        {KEY_F(49), X(104)}, {KEY_ENTER, C(13)}, {KEY_BACKSPACE, C(8)},
-    };
-    for (const Coded& c : codes) {
-        auto k = KeyFromCursesCode(c.code);
-        ASSERT_TRUE(k.has_value()) << keyname(c.code);
-        EXPECT_EQ(Show({*k}), Show({c.key})) << keyname(c.code);
-    }
-    EXPECT_FALSE(KeyFromCursesCode(KEY_RESIZE).has_value());
-    EXPECT_FALSE(KeyFromCursesCode(KEY_MOUSE).has_value());
 }
 
 }  // namespace

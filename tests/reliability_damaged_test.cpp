@@ -84,11 +84,16 @@ bool WellFormed(const std::string& file) {
     return true;
 }
 
+enum class Program { LogBook, Titles };
+// Who runs the program: anyone (root, when the tests run as root), or an
+// ordinary user, for whom file permissions are enforced.
+enum class User { Any, Pilot };
+
 struct Row {
     const char* damage;
     const char* outcome;  // the defined outcome, in words
-    bool titlesProgram;
-    bool asPilot;  // file permissions are enforced
+    Program program;
+    User user;
     std::function<void(TempDir&)> files;
     std::function<void(ScriptedConsole&)> keys;
     std::function<void(const ScriptedMachine&, const RunResult&, const Folder& before, Findings&)> check;
@@ -140,14 +145,14 @@ void RunRows(const std::vector<Row>& rows) {
         ++tried;
         ScriptedMachine m;
         m.system.programs["LOAFER"] = kLoafer;
-        if (row.asPilot) ::chmod(m.dir.Path().c_str(), 0777);
+        if (row.user == User::Pilot) ::chmod(m.dir.Path().c_str(), 0777);
         row.files(m.dir);
         const Folder before = Snapshot(m.dir);
         row.keys(m.console);
         RunResult r;
         {
-            AsPilot pilot(row.asPilot);
-            r = m.Run(row.titlesProgram ? RunAirtitle : RunAirbook);
+            AsPilot pilot(row.user == User::Pilot);
+            r = m.Run(row.program == Program::Titles ? RunAirtitle : RunAirbook);
         }
         Findings f;
         row.check(m, r, before, f);
@@ -161,7 +166,7 @@ void Chmod(const TempDir& d, const char* name, mode_t mode) { ::chmod(d.File(nam
 // --- The year file -----------------------------------------------------
 
 const std::vector<Row> kYearRows = {
-    {"an empty year file", "a new year: the owner is asked, Esc writes the whole year", false, false,
+    {"an empty year file", "a new year: the owner is asked, Esc writes the whole year", Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, "");
@@ -174,7 +179,7 @@ const std::vector<Row> kYearRows = {
          f.Expect(WellFormed(year), "a whole year written");
          f.Same(year.substr(0, 86), HeaderBytes("#   1", "   67890", "CFI12345", "           Jo Pilot", 1), "record 1");
      }},
-    {"a year file of 171 bytes", "shorter than two records: a new year, record 1 written anew", false, false,
+    {"a year file of 171 bytes", "shorter than two records: a new year, record 1 written anew", Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year().substr(0, 171));
@@ -188,7 +193,7 @@ const std::vector<Row> kYearRows = {
          f.Same(Field(year, 2, 0, 5), "  / 1", "line 1 a placeholder");
      }},
     {"a year file of 172 bytes", "header and line 1 load, lines 2 to 300 are placeholders, Esc completes the file",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year().substr(0, 172));
@@ -201,7 +206,7 @@ const std::vector<Row> kYearRows = {
          f.Same(year, Year(), "the year as if it had been whole");
      }},
     {"a year file 43 bytes past its 301 records", "the 301 records load; nothing is written without a change",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year() + std::string(43, 'x'));
@@ -212,7 +217,7 @@ const std::vector<Row> kYearRows = {
          Unchanged(m, before, f);
          f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "line 1 shown");
      }},
-    {"a year file of 400 records", "records past 301 are never read; a save writes the 301 records only", false, false,
+    {"a year file of 400 records", "records past 301 are never read; a save writes the 301 records only", Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          std::string file = Year();
@@ -229,7 +234,7 @@ const std::vector<Row> kYearRows = {
      }},
     {"a year file of 10 MB of garbage", "301 records load as lines of 157 characters with their separators; "
                                         "unchanged it is left alone, changed it is saved as a whole year",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Garbage(10u << 20, 7));
@@ -240,7 +245,7 @@ const std::vector<Row> kYearRows = {
          Unchanged(m, before, f);
      }},
     {"a year file of 10 MB of garbage, then typing", "the changed year is saved as 301 records that read back the same",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Garbage(10u << 20, 7));
@@ -276,7 +281,7 @@ std::vector<Row> LastDayRows() {
         const char* name;
     } cases[] = {{-5, 1, "LastDayLine -5"}, {0, 1, "LastDayLine 0"}, {301, 288, "LastDayLine 301"}, {32767, 288, "LastDayLine 32767"}};
     for (const auto& c : cases) {
-        rows.push_back({c.name, "the first page starts at line 1 or 288", false, false,
+        rows.push_back({c.name, "the first page starts at line 1 or 288", Program::LogBook, User::Any,
                         [stored = c.stored](TempDir& d) {
                             d.Write("LOGTITLE.LGG", Titles());
                             d.Write(kYear, Year(stored));
@@ -328,7 +333,7 @@ const std::vector<Row> kFieldRows = {
      "huge and tiny costs show in a five-character exponent form (-2E38 and 2E+38, which a save stores as the "
      "largest MBF magnitudes again; 3E-39, the nearest to the smallest), exponent byte 0 as 0; F3 sums them without "
      "overflow",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, ExtremeCostYear());
@@ -346,6 +351,7 @@ const std::vector<Row> kFieldRows = {
          f.Same(ColumnText(loaded[1], 29), "2E+38", "largest positive MBF");
          f.Same(ColumnText(loaded[1], 30), "3E-39", "smallest MBF");
          f.Same(ColumnText(loaded[2], 28), "    0", "exponent byte 0");
+         f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "the year shown");
          const std::string sums = m.console.ShotNamed("sums").text;
          f.Expect(sums.find("FUEL=") != std::string::npos, "sums box shown");
          const std::string saved = m.dir.Read(kYear).value_or("");
@@ -361,7 +367,7 @@ const std::vector<Row> kFieldRows = {
     {"stored values a cell cannot show", "counts beyond -9..99 show as the nearest count the cell holds, costs "
                                          "too long for five characters as the nearest five-character text; a "
                                          "save stores what is shown, which loads as the same text again",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, UnshowableYear());
@@ -386,7 +392,7 @@ const std::vector<Row> kFieldRows = {
     {"whole negative total times (-1.0 and -9.0 hours)",
      "shown with the cell's fixed point, so typing can never put a digit where the point stands, and saved back as "
      "they were",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          std::string year = Year(1, 301, 2);
@@ -406,7 +412,7 @@ const std::vector<Row> kFieldRows = {
     {"cursor-moving bytes (28 to 31) in the text columns of a line",
      "the grid shows each byte as its glyph in its own cell, so the separators stay where they are and typing "
      "after them lands in the right column",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          std::string year = Year();
@@ -437,8 +443,8 @@ std::string LargestRecord1() {
 
 const std::vector<Row> kCenturyFieldRows = {
     {"CENTURY.LGG record 1 at the largest MBF magnitudes (log-book)",
-     "the earlier years add into the lifetime totals without overflow; the totals page prints all 25 lines", false,
-     false,
+     "the earlier years add into the lifetime totals without overflow; the totals page prints all 25 lines",
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write("CENTURY.LGG", LargestRecord1());
@@ -460,7 +466,7 @@ const std::vector<Row> kCenturyFieldRows = {
          f.Expect(century.size() == 232, "the year's record written");
      }},
     {"CENTURY.LGG record 1 at the largest MBF magnitudes (titles program)",
-     "the value fields show the last characters of the huge totals; End saves what they show", true, false,
+     "the value fields show the last characters of the huge totals; End saves what they show", Program::Titles, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write("CENTURY.LGG", LargestRecord1());
@@ -506,19 +512,19 @@ std::string Record1() {
 }
 
 const std::vector<Row> kTitleRows = {
-    {"a titles file of 25 lines (log-book)", "DOS ERROR # 62 at start-up, nothing written", false, false,
+    {"a titles file of 25 lines (log-book)", "DOS ERROR # 62 at start-up, nothing written", Program::LogBook, User::Any,
      [](TempDir& d) { d.Write("LOGTITLE.LGG", ShortTitles()); }, [](ScriptedConsole& k) { k.Type("1988\r"); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          DosError(m, r, false, 62, f);
          Unchanged(m, before, f);
      }},
-    {"a titles file of 25 lines (titles program)", "DOS ERROR # 62 and a key, nothing written", true, false,
+    {"a titles file of 25 lines (titles program)", "DOS ERROR # 62 and a key, nothing written", Program::Titles, User::Any,
      [](TempDir& d) { d.Write("LOGTITLE.LGG", ShortTitles()); }, [](ScriptedConsole& k) { k.Type(" "); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          DosError(m, r, true, 62, f);
          Unchanged(m, before, f);
      }},
-    {"a titles file ending in 0x1A", "read as its 26 lines; End rewrites them without the end byte", true, false,
+    {"a titles file ending in 0x1A", "read as its 26 lines; End rewrites them without the end byte", Program::Titles, User::Any,
      [](TempDir& d) { d.Write("LOGTITLE.LGG", Titles() + "\x1a" + "garbage after the end\r\n"); },
      [](ScriptedConsole& k) { k.Extended(scan::End); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
@@ -527,7 +533,7 @@ const std::vector<Row> kTitleRows = {
          for (const auto& t : DefaultTitles()) fitted.push_back((t + "      ").substr(0, 6));
          f.Same(m.dir.Read("LOGTITLE.LGG").value_or(""), TitleFile("Jo Pilot", "CFI12345", fitted), "titles file");
      }},
-    {"a titles file with 0x1A after line 10", "the file ends there: DOS ERROR # 62", true, false,
+    {"a titles file with 0x1A after line 10", "the file ends there: DOS ERROR # 62", Program::Titles, User::Any,
      [](TempDir& d) {
          std::string t = Titles();
          std::size_t at = 0;
@@ -543,14 +549,16 @@ const std::vector<Row> kTitleRows = {
     {"control bytes and ESC sequences in titles and name (titles program)",
      "every byte shows as its glyph in its own cell, the rows keep their layout, End writes the same titles and "
      "the same totals back",
-     true, false,
+     Program::Titles, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", HostileTitleFile());
          d.Write("CENTURY.LGG", Record1());
      },
-     [](ScriptedConsole& k) { k.Snapshot("screen").Extended(scan::End); },
+     [](ScriptedConsole& k) { k.Extended(scan::End); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          f.Expect(r.ended && r.status == 0, "ends normally");
+         // End saves and leaves without drawing: the screen it ends on is the
+         // one the pilot saw.
          const TextScreen& s = m.console.Screen();
          const auto titles = HostileTitles();
          for (int row = 1; row <= 24; ++row) {
@@ -571,7 +579,7 @@ const std::vector<Row> kTitleRows = {
          }
      }},
     {"control bytes and ESC sequences in titles (log-book)",
-     "the heading shows each title byte as its glyph in its column; the grid keeps its layout", false, false,
+     "the heading shows each title byte as its glyph in its column; the grid keeps its layout", Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", HostileTitleFile());
          d.Write(kYear, Year());
@@ -597,7 +605,7 @@ const std::vector<Row> kTitleRows = {
 void CenturyFolder(TempDir& d) { ::mkdir(d.File("CENTURY.LGG").c_str(), 0777); }
 
 const std::vector<Row> kPlaceRows = {
-    {"CENTURY.LGG a folder (log-book)", "DOS ERROR # 75 at start-up, nothing written", false, false,
+    {"CENTURY.LGG a folder (log-book)", "DOS ERROR # 75 at start-up, nothing written", Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
@@ -608,7 +616,7 @@ const std::vector<Row> kPlaceRows = {
          DosError(m, r, false, 75, f);
          Unchanged(m, before, f);
      }},
-    {"CENTURY.LGG a folder (titles program)", "DOS ERROR # 75 and a key, nothing written", true, false,
+    {"CENTURY.LGG a folder (titles program)", "DOS ERROR # 75 and a key, nothing written", Program::Titles, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          CenturyFolder(d);
@@ -618,14 +626,14 @@ const std::vector<Row> kPlaceRows = {
          DosError(m, r, true, 75, f);
          Unchanged(m, before, f);
      }},
-    {"LOGTITLE.LGG a folder", "DOS ERROR # 75 at start-up", false, false,
+    {"LOGTITLE.LGG a folder", "DOS ERROR # 75 at start-up", Program::LogBook, User::Any,
      [](TempDir& d) { ::mkdir(d.File("LOGTITLE.LGG").c_str(), 0777); },
      [](ScriptedConsole& k) { k.Type("1988\r"); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          DosError(m, r, false, 75, f);
          Unchanged(m, before, f);
      }},
-    {"CENTURY.LGG unreadable (log-book)", "DOS ERROR # 70 at start-up, nothing written", false, true,
+    {"CENTURY.LGG unreadable (log-book)", "DOS ERROR # 70 at start-up, nothing written", Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
@@ -637,7 +645,7 @@ const std::vector<Row> kPlaceRows = {
          DosError(m, r, false, 70, f);
          Unchanged(m, before, f);
      }},
-    {"CENTURY.LGG unreadable (titles program)", "DOS ERROR # 70 and a key, nothing written", true, true,
+    {"CENTURY.LGG unreadable (titles program)", "DOS ERROR # 70 and a key, nothing written", Program::Titles, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write("CENTURY.LGG", Record1());
@@ -649,7 +657,7 @@ const std::vector<Row> kPlaceRows = {
          Unchanged(m, before, f);
      }},
     {"CENTURY.LGG read-only (log-book)",
-     "read as any other; a save replaces it whole as it replaces a read-only year file, keeping its mode", false, true,
+     "read as any other; a save replaces it whole as it replaces a read-only year file, keeping its mode", Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
@@ -668,7 +676,7 @@ const std::vector<Row> kPlaceRows = {
          struct stat st {};
          f.Expect(::stat(m.dir.File("CENTURY.LGG").c_str(), &st) == 0 && (st.st_mode & 0777) == 0444, "mode kept");
      }},
-    {"CENTURY.LGG read-only (titles program)", "read as any other; End replaces it whole, keeping its mode", true, true,
+    {"CENTURY.LGG read-only (titles program)", "read as any other; End replaces it whole, keeping its mode", Program::Titles, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write("CENTURY.LGG", Record1());
@@ -680,7 +688,7 @@ const std::vector<Row> kPlaceRows = {
          f.Same(m.console.Screen().RowBytes(1).substr(12, 7), "      7", "record 1 shown");
          f.Same(m.dir.Read("CENTURY.LGG").value_or(""), before.at("CENTURY.LGG"), "record 1 rewritten the same");
      }},
-    {"a read-only data folder, a year changed", "loads; Esc fails with DOS ERROR # 70, every file as it was", false, true,
+    {"a read-only data folder, a year changed", "loads; Esc fails with DOS ERROR # 70, every file as it was", Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
@@ -693,7 +701,7 @@ const std::vector<Row> kPlaceRows = {
          Unchanged(m, before, f);
          f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "the year was shown");
      }},
-    {"a read-only data folder, a new year", "DOS ERROR # 70 at once, nothing created", false, true,
+    {"a read-only data folder, a new year", "DOS ERROR # 70 at once, nothing created", Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          ::chmod(d.Path().c_str(), 0555);
@@ -704,7 +712,7 @@ const std::vector<Row> kPlaceRows = {
          Unchanged(m, before, f);
      }},
     {"LPT1 a folder (log-book)", "F2 fails with DOS ERROR # 75 after the changed year and the spool files are saved",
-     false, false,
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
@@ -719,7 +727,7 @@ const std::vector<Row> kPlaceRows = {
          f.Expect(m.dir.Read("HOURS").value_or("").size() == 136, "HOURS spooled");
          f.Expect(m.dir.Read("COST").value_or("").size() == 77, "COST spooled");
      }},
-    {"LPT1 a folder (titles program)", "End saves both files, then DOS ERROR # 75 and a key", true, false,
+    {"LPT1 a folder (titles program)", "End saves both files, then DOS ERROR # 75 and a key", Program::Titles, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          ::mkdir(d.File("LPT1").c_str(), 0777);

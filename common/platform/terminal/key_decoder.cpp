@@ -4,10 +4,7 @@
 // "ESC [ 1 ; 5 D" and rxvt's "ESC O d" both come out as the PC's Ctrl-Left.
 // Sequences that are not in the table are swallowed whole, never typed into
 // the program as loose characters.
-#define NCURSES_WIDECHAR 1
 #include "platform/terminal/key_decoder.h"
-
-#include <curses.h>
 
 #include <array>
 #include <utility>
@@ -380,47 +377,6 @@ const std::vector<std::string>& KeyCapabilityNames() {
         return v;
     }();
     return *names;
-}
-
-std::optional<Key> KeyFromCursesCode(int code) {
-    if (code >= KEY_F(1) && code <= KEY_F(63))
-        return KeyFromCapabilityName("kf" + std::to_string(code - KEY_F0));
-    switch (code) {
-    case KEY_UP: return Key::Extended(kUp.plain);
-    case KEY_DOWN: return Key::Extended(kDown.plain);
-    case KEY_LEFT: return Key::Extended(kLeft.plain);
-    case KEY_RIGHT: return Key::Extended(kRight.plain);
-    case KEY_HOME: return Key::Extended(kHome.plain);
-    case KEY_END: return Key::Extended(kEnd.plain);
-    case KEY_PPAGE: return Key::Extended(kPgUp.plain);
-    case KEY_NPAGE: return Key::Extended(kPgDn.plain);
-    case KEY_IC: return Key::Extended(kIns.plain);
-    case KEY_DC: return Key::Extended(kDel.plain);
-    case KEY_SR: return Key::Extended(kUp.shift);
-    case KEY_SF: return Key::Extended(kDown.shift);
-    case KEY_SLEFT: return Key::Extended(kLeft.shift);
-    case KEY_SRIGHT: return Key::Extended(kRight.shift);
-    case KEY_SHOME: return Key::Extended(kHome.shift);
-    case KEY_SEND: return Key::Extended(kEnd.shift);
-    case KEY_SPREVIOUS: return Key::Extended(kPgUp.shift);
-    case KEY_SNEXT: return Key::Extended(kPgDn.shift);
-    case KEY_SIC: return Key::Extended(kIns.shift);
-    case KEY_SDC: return Key::Extended(kDel.shift);
-    case KEY_A1: return Key::Extended(kHome.plain);
-    case KEY_A3: return Key::Extended(kPgUp.plain);
-    case KEY_C1: return Key::Extended(kEnd.plain);
-    case KEY_C3: return Key::Extended(kPgDn.plain);
-    case KEY_BTAB: return Key::Extended(scan::ShiftTab);
-    case KEY_ENTER: return Key::Char(ch::Enter);
-    case KEY_BACKSPACE: return Key::Char(ch::Backspace);
-    default: break;
-    }
-    // Extended terminfo keys get their codes when the terminal is set up;
-    // their names say what they are.
-    if (code > KEY_MAX) {
-        if (const char* name = keyname(code)) return KeyFromCapabilityName(name);
-    }
-    return std::nullopt;
 }
 
 }  // namespace air

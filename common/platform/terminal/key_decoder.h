@@ -44,8 +44,8 @@ public:
     // Forgets anything held (used when type-ahead is discarded).
     void Reset();
 
-    // The table itself, for the terminal to register with its own input
-    // layer and for tests.
+    // The table itself, for tests. The terminal backend reads the keyboard
+    // itself and feeds every byte here; curses never decodes a key.
     const std::map<std::string, Key>& Table() const { return table_; }
 
 private:
@@ -62,11 +62,6 @@ private:
     int utf8Left_ = 0;         // continuation bytes still expected
     char32_t utf8Min_ = 0;     // smallest code point of that length
 };
-
-// The PC key for an ncurses key code (KEY_LEFT, KEY_SLEFT, KEY_F(n),
-// KEY_BTAB, KEY_ENTER, KEY_BACKSPACE...). Codes that ncurses assigns at run
-// time for extended terminfo keys are looked up by their name (keyname()).
-std::optional<Key> KeyFromCursesCode(int code);
 
 // The PC key for a terminfo key capability name: "kcub1" (left), "kLFT5"
 // (Ctrl-Left), "kf49" (Alt-F1), "kcbt" (Shift-Tab) and so on.
