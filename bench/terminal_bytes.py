@@ -24,7 +24,7 @@ def drain(fd, quiet=0.4, limit=10.0):
     return got
 
 def main():
-    build = sys.argv[1]
+    build = os.path.abspath(sys.argv[1])
     src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     folder = tempfile.mkdtemp(prefix="airbytes-")
     shutil.copy(os.path.join(src, "data", "LOGTITLE.LGG"), folder)

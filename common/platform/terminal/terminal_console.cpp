@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/tone_pacer.h"
 
 // Last: it defines a macro for every terminfo capability name.
 #include <term.h>
@@ -43,7 +45,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTicksPerSecond = 18.2;
 constexpr std::array<short, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 TerminalConsole* g_open = nullptr;
@@ -160,14 +161,16 @@ struct TerminalConsole::Impl {
 
     // --- input -----------------------------------------------------------
 
-    void Pump(int timeoutMs, const TextScreen& screen);
+    void Pump(std::optional<Clock::time_point> deadline, const TextScreen& screen);
     void ReadInput();
     void Deliver(const std::vector<Key>& keys);
     void HandleSignals(const TextScreen& screen);
     void ThrowIfTerminated() const {
         if (const int sig = terminal_signals::TerminationSignal()) throw TerminationRequest{sig};
     }
-    void WaitFor(double seconds, bool untilKey, const TextScreen& screen);
+    void WaitUntil(Clock::time_point deadline, bool untilKey, const TextScreen& screen);
+
+    TonePacer tones;
 };
 
 // ------------------------------------------------------------------------
@@ -175,6 +178,8 @@ struct TerminalConsole::Impl {
 
 void TerminalConsole::Impl::Start() {
     UseUtf8Locale();
+    // Timed waits end when asked, not up to 50 us later: a tone is 5.5 ms.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
 
     // Our handlers go in first: curses then leaves SIGINT, SIGTERM and
@@ -441,25 +446,32 @@ void TerminalConsole::Impl::HandleSignals(const TextScreen& screen) {
     if (terminal_signals::TakeResize() && !hungUp) CheckSize(screen);
 }
 
-// Waits at most `timeoutMs` (-1: as long as it takes) for the terminal to
-// send something or a signal to arrive, and takes in what came.
-void TerminalConsole::Impl::Pump(int timeoutMs, const TextScreen& screen) {
+// Waits until `deadline` (none: as long as it takes) for the terminal to
+// send something or a signal to arrive, and takes in what came. The wait
+// is to the nanosecond (ppoll), so a tone of a few milliseconds keeps its
+// length.
+void TerminalConsole::Impl::Pump(std::optional<Clock::time_point> deadline, const TextScreen& screen) {
     HandleSignals(screen);
     if (terminal_signals::TerminationSignal()) return;
 
-    int wait = timeoutMs;
     if (decoder.Pending()) {
-        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte);
-        const int left = EscapeDelayMs - static_cast<int>(held.count());
-        if (left <= 0) {
+        const auto escapeEnd = lastByte + std::chrono::milliseconds(EscapeDelayMs);
+        if (Clock::now() >= escapeEnd) {
             Deliver(decoder.Timeout());
             return;
         }
-        if (wait < 0 || wait > left) wait = left;
+        if (!deadline || *deadline > escapeEnd) deadline = escapeEnd;
     }
 
+    timespec ts{};
+    if (deadline) {
+        const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+        ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait);
+    const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, deadline ? &ts : nullptr, nullptr);
     if (ready < 0) {
         HandleSignals(screen);
         return;
@@ -468,22 +480,19 @@ void TerminalConsole::Impl::Pump(int timeoutMs, const TextScreen& screen) {
     if (terminal_signals::TerminationSignal()) return;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ReadInput();
 
-    if (decoder.Pending()) {
-        const auto held = Clock::now() - lastByte;
-        if (held >= std::chrono::milliseconds(EscapeDelayMs)) Deliver(decoder.Timeout());
-    }
+    if (decoder.Pending() && Clock::now() - lastByte >= std::chrono::milliseconds(EscapeDelayMs))
+        Deliver(decoder.Timeout());
 }
 
-void TerminalConsole::Impl::WaitFor(double seconds, bool untilKey, const TextScreen& screen) {
-    if (!(seconds > 0)) return;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+void TerminalConsole::Impl::WaitUntil(Clock::time_point deadline, bool untilKey, const TextScreen& screen) {
+    // A sleeping process wakes some tens of microseconds late: sleep until
+    // just before the deadline and look at the keyboard for the rest.
+    constexpr auto kWakeEarly = std::chrono::microseconds(60);
     while (!terminal_signals::TerminationSignal()) {
         if (untilKey && !queue.empty()) return;
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
-        Pump(static_cast<int>(ms), screen);
+        const auto now = Clock::now();
+        if (now >= deadline) return;
+        Pump(deadline - now > kWakeEarly ? deadline - kWakeEarly : now, screen);
     }
 }
 
@@ -532,7 +541,7 @@ void TerminalConsole::Close() {
 std::optional<Key> TerminalConsole::PollKey() {
     Present();
     impl_->ThrowIfTerminated();
-    impl_->Pump(0, screen_);
+    impl_->Pump(Clock::now(), screen_);
     impl_->ThrowIfTerminated();
     if (impl_->queue.empty()) return std::nullopt;
     const Key k = impl_->queue.front();
@@ -549,7 +558,7 @@ Key TerminalConsole::WaitKey() {
             impl_->queue.pop_front();
             return k;
         }
-        impl_->Pump(-1, screen_);
+        impl_->Pump(std::nullopt, screen_);
     }
 }
 
@@ -571,8 +580,11 @@ void TerminalConsole::FlushKeyboard() {
 }
 
 void TerminalConsole::Tone(double /*hz*/, double ticks) {
+    // The end is fixed before the screen is drawn: drawing is part of the
+    // tone's time, not added to it.
+    const auto end = impl_->tones.Next(Clock::now(), TonePacer::Ticks(ticks));
     Present();
-    impl_->WaitFor(ticks / kTicksPerSecond, false, screen_);
+    impl_->WaitUntil(end, false, screen_);
 }
 
 void TerminalConsole::Bell() {
@@ -582,8 +594,9 @@ void TerminalConsole::Bell() {
 }
 
 void TerminalConsole::Idle(double ticks) {
+    const auto end = Clock::now() + TonePacer::Ticks(ticks);
     Present();
-    impl_->WaitFor(ticks / kTicksPerSecond, true, screen_);
+    impl_->WaitUntil(end, true, screen_);
 }
 
 void TerminalConsole::Present() { impl_->Render(screen_); }
