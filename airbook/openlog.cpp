@@ -64,7 +64,17 @@ void LoadYearLog(Airbook& ab) {
     std::string bytes;
     const int records = static_cast<int>(std::min<std::int64_t>(
         (length + RecordLength - 1) / RecordLength, EndMarkerLineNumber));
-    for (int r = 1; r <= records; ++r) bytes += file.Read(r);
+    for (int r = 1; r <= records; ++r) {
+        bytes += file.Read(r);
+        // The owner and LOADING show as soon as the header is read, while
+        // the other 300 records are still to come.
+        if (r == 1 && length >= 2 * RecordLength) {
+            const LogHeader h = ReadLogHeader(bytes);
+            ab.ownerName = h.ownerName;
+            ab.ownerId = h.ownerId;
+            ShowOwner(ab);
+        }
+    }
     bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bytes.size()))));
     file.Close();
 
@@ -83,7 +93,6 @@ void LoadYearLog(Airbook& ab) {
         ab.lastDayLine = year.header.lastDayLine;
         ab.ownerName = year.header.ownerName;
         ab.ownerId = year.header.ownerId;
-        ShowOwner(ab);
         if (year.completed) ab.logModified = true;
     }
     for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = std::move(year.lines[static_cast<std::size_t>(n)]);

@@ -60,22 +60,49 @@ struct LoggedBook {
     }
 };
 
-TEST(ScreenShown, OwnerAndLoadingAreShownBeforeTheCenturyFileIsRead) {
+// Looks at what the terminal shows at each operation on a file.
+class ShownAtWork : public FileFaults {
+public:
+    explicit ShownAtWork(const ScriptedConsole& console) : console_(console) {}
+    int Check(FileOp op, const std::string& path) override {
+        seen.push_back({op, path.substr(path.rfind('/') + 1), console_.Shown().DumpText()});
+        return 0;
+    }
+    struct Seen {
+        FileOp op;
+        std::string name;
+        std::string screen;
+    };
+    std::vector<Seen> seen;
+
+private:
+    const ScriptedConsole& console_;
+};
+
+TEST(ScreenShown, OwnerAndLoadingAreShownWhileTheYearIsRead) {
     LoggedBook b;
-    // The owner screen is followed by the century file's read and then by
-    // the grid, with no wait between: only the read shows it.
+    ShownAtWork work(b.m.console);
+    b.m.data.SetFaults(&work);
     b.m.console.Type("1988\r").Press(ch::Esc);
     ASSERT_TRUE(b.m.Run(RunAirbook).ended);
-    const auto& frames = b.m.console.Frames();
-    const int loading = FrameWith(frames, "LOADING");
-    ASSERT_GE(loading, 0);
-    EXPECT_NE(frames[static_cast<std::size_t>(loading)].find("This Pilot's Log-Book belongs to"), std::string::npos);
-    EXPECT_NE(frames[static_cast<std::size_t>(loading)].find("Jo Pilot  CFI12345"), std::string::npos);
-    EXPECT_NE(frames[static_cast<std::size_t>(loading)].find("Year of  1988"), std::string::npos);
+    // The year file's reads: the first (the header) before the owner is
+    // known, every later one with the owner screen on the terminal.
+    int reads = 0;
+    for (const auto& s : work.seen) {
+        if (s.name != "LOG1988.LGG" || s.op != FileOp::Read) continue;
+        ++reads;
+        if (reads <= 2) continue;  // the length, then record 1
+        ASSERT_NE(s.screen.find("LOADING"), std::string::npos) << "read " << reads;
+        ASSERT_NE(s.screen.find("This Pilot's Log-Book belongs to"), std::string::npos);
+        ASSERT_NE(s.screen.find("Jo Pilot  CFI12345"), std::string::npos);
+        ASSERT_NE(s.screen.find("Year of  1988"), std::string::npos);
+    }
+    EXPECT_EQ(reads, 1 + 301);
     // Start-up ends with the sweep of the sums box: its bell follows a
     // frame that shows the grid and the box.
-    const int grid = FrameWith(frames, "╚", loading);
-    ASSERT_GT(grid, loading);
+    const auto& frames = b.m.console.Frames();
+    const int grid = FrameWith(frames, "╚");
+    ASSERT_GE(grid, 0);
     ASSERT_LT(grid + 1, static_cast<int>(frames.size()));
     EXPECT_EQ(frames[static_cast<std::size_t>(grid + 1)], "\a");
     EXPECT_EQ(b.m.console.UnseenChanges(), 0);

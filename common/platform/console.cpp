@@ -7,6 +7,11 @@
 
 namespace air {
 
+namespace {
+constexpr int kUnderlineFirstScan = 6;
+constexpr int kUnderlineLastScan = 7;
+}  // namespace
+
 std::string LineInput(Console& console, int maxLength) {
     TextScreen& screen = console.Screen();
     const int row = screen.Row();
@@ -15,7 +20,12 @@ std::string LineInput(Console& console, int maxLength) {
     const int limit = std::min(maxLength, room);
     std::string typed;
     std::vector<Cell> covered;  // the cells the answer was typed over
+    // The PC's own cursor, an underline, while the answer is typed (a block
+    // would hide the shaded field under it); the shape found is put back.
+    const int firstScan = screen.CursorFirstScan();
+    const int lastScan = screen.CursorLastScan();
     screen.ShowCursor(true);
+    screen.SetCursorShape(kUnderlineFirstScan, kUnderlineLastScan);
 
     auto restoreLast = [&] {
         const int col = startCol + static_cast<int>(typed.size()) - 1;
@@ -35,6 +45,7 @@ std::string LineInput(Console& console, int maxLength) {
         case ch::Enter:
             screen.Locate(row, std::min(startCol + static_cast<int>(typed.size()), TextScreen::Cols));
             screen.EndLine();
+            screen.SetCursorShape(firstScan, lastScan);
             return typed;
         case ch::Backspace:
             if (!typed.empty()) restoreLast();

@@ -61,7 +61,9 @@ private:
 // current colours over whatever the row shows (the shaded field), Backspace
 // takes the last one back and restores the cell it covered, Esc clears the
 // whole answer, Enter ends the input and the line. At most `maxLength`
-// characters and never past column 80. Returns the CP437 text typed.
+// characters and never past column 80. The cursor is the PC's underline
+// while the answer is typed; its shape before is put back at Enter. Returns
+// the CP437 text typed.
 std::string LineInput(Console& console, int maxLength = 255);
 
 }  // namespace air

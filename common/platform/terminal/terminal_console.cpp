@@ -80,7 +80,7 @@ void UseUtf8Locale() {
 
 // How the model's cursor looks on the terminal (see the header). The
 // values of the shown ones are their DECSCUSR numbers.
-enum class CursorLook { Unknown = -2, Hidden = -1, Normal = 0, BlinkingBlock = 1, SteadyBlock = 2 };
+enum class CursorLook { Unknown = -2, Hidden = -1, BlinkingBlock = 1, SteadyBlock = 2, Underline = 3 };
 
 CursorLook LookOf(const TextScreen& s) {
     if (!s.CursorVisible()) return CursorLook::Hidden;
@@ -88,7 +88,7 @@ CursorLook LookOf(const TextScreen& s) {
     const int last = s.CursorLastScan();
     if (first >= 32) return CursorLook::Hidden;
     const bool tall = last < first || last - first + 1 >= 4;
-    if (!tall) return CursorLook::Normal;
+    if (!tall) return CursorLook::Underline;
     return first <= 1 ? CursorLook::SteadyBlock : CursorLook::BlinkingBlock;
 }
 
@@ -104,8 +104,6 @@ void WriteTerminal(const std::string& bytes) {
         done += static_cast<std::size_t>(n);
     }
 }
-
-constexpr const char* kShapeReset = "\x1b[0 q";
 
 }  // namespace
 
@@ -135,8 +133,9 @@ struct TerminalConsole::Impl {
     std::map<int, short> pairs;
     short nextPair = 1;
 
-    bool shapes = false;     // DECSCUSR understood
-    std::string shapeSet;    // terminfo Ss, when present
+    bool shapes = false;     // terminfo Ss: the cursor's shape can be set
+    std::string shapeSet;    // terminfo Ss
+    std::string shapeReset;  // terminfo Se: the terminal's own cursor
     bool shapeSent = false;  // a shape other than the terminal's own was set
     bool pendingShape = false;  // to be sent once curses has flushed the frame
 
@@ -189,15 +188,26 @@ void TerminalConsole::Impl::Start() {
     // Look the terminal type up first: a failed newterm() leaves memory
     // behind, a failed setupterm() does not.
     int lookup = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &lookup) == OK) {
+    const char* termName = std::getenv("TERM");
+    const std::string typeName = termName ? termName : "";
+    std::string refusal;
+    if (setupterm(nullptr, STDOUT_FILENO, &lookup) != OK) {
+        refusal = "its type is unknown.";
+    } else {
+        // A full screen needs the cursor put anywhere: a "dumb" terminal or a
+        // printing one would run every text into one line.
+        const bool addressable = !Capability("cup").empty();
         del_curterm(cur_term);
-        term = newterm(nullptr, stdout, stdin);
+        if (addressable) {
+            term = newterm(nullptr, stdout, stdin);
+            if (term == nullptr) refusal = "its type is unknown.";
+        } else {
+            refusal = "it cannot move the cursor.";
+        }
     }
     if (term == nullptr) {
         terminal_signals::Uninstall();
-        const char* name = std::getenv("TERM");
-        throw std::runtime_error(std::string("AirLedger cannot use this terminal (TERM=") +
-                                 (name ? name : "") + "): its type is unknown.");
+        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName + "): " + refusal);
     }
     open = true;
     raw();
@@ -210,16 +220,20 @@ void TerminalConsole::Impl::Start() {
     typeahead(-1);  // we read the keyboard ourselves; curses must not
     set_escdelay(EscapeDelayMs);
 
+    // Curses ends every update by setting the terminal's attributes back to
+    // normal (24 bytes on xterm, more than a typed character needs) unless
+    // the terminal is known to keep attributes without magic cookies; ours
+    // are all of that kind (a terminal with cookies says so with xmc > 0).
+    if (magic_cookie_glitch < 0) magic_cookie_glitch = 0;
     if (has_colors()) {
         start_color();
         colors = COLORS;
     }
-    const char* termName = std::getenv("TERM");
-    const std::string_view name = termName ? termName : "";
+    // Cursor shapes only where the terminal says it has them; its own
+    // reset string puts the user's cursor back.
     shapeSet = Capability("Ss");
-    for (std::string_view p : {"xterm", "tmux", "screen", "rxvt", "alacritty", "foot", "kitty"})
-        if (name.starts_with(p)) shapes = true;
-    if (!shapeSet.empty()) shapes = true;
+    shapeReset = Capability("Se");
+    shapes = !shapeSet.empty();
 
     PrepareGlyphs();
     ImportTerminfoKeys();
@@ -229,9 +243,7 @@ void TerminalConsole::Impl::Start() {
 
 std::string TerminalConsole::Impl::RestoreBytes() const {
     std::string s = Capability("sgr0") + Capability("cnorm");
-    // DECSCUSR 0 is the user's own cursor; terminfo's "Se" often names a
-    // fixed shape instead.
-    if (shapes) s += kShapeReset;
+    if (shapes) s += shapeReset;
     s += Capability("rmkx") + Capability("rmcup");
     return s;
 }
@@ -265,7 +277,7 @@ void TerminalConsole::Impl::Stop() {
     curs_set(1);
     keypad(stdscr, FALSE);
     endwin();
-    if (shapeSent) WriteTerminal(kShapeReset);
+    if (shapeSent) WriteTerminal(shapeReset);
     delscreen(term);
     term = nullptr;
     if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
@@ -319,7 +331,7 @@ void TerminalConsole::Impl::ApplyCursor(const TextScreen& screen) {
     if (look == shownLook) return;
     if (look == CursorLook::Hidden) {
         curs_set(0);
-    } else if (shapes || look == CursorLook::Normal) {
+    } else if (shapes || look == CursorLook::Underline) {
         curs_set(1);
     } else {
         curs_set(2);  // no shapes: a block is the "very visible" cursor
@@ -331,10 +343,7 @@ void TerminalConsole::Impl::ApplyCursor(const TextScreen& screen) {
 void TerminalConsole::Impl::SendShape() {
     if (!pendingShape) return;
     pendingShape = false;
-    const int n = static_cast<int>(shownLook);
-    if (n == 0 && !shapeSent) return;  // still the terminal's own cursor
-    WriteTerminal(shapeSet.empty() ? "\x1b[" + std::to_string(n) + " q"
-                                   : std::string(tiparm(shapeSet.c_str(), n)));
+    WriteTerminal(tiparm(shapeSet.c_str(), static_cast<int>(shownLook)));
     shapeSent = true;
 }
 

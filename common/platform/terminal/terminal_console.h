@@ -10,13 +10,12 @@
 //   hidden, or first line 32 or more (the hide bit)  -> cursor hidden
 //   4 lines or more from line 0 or 1 (e.g. 1-11)     -> steady block
 //   4 lines or more from line 2 down (e.g. 2-10)     -> blinking block
-//   fewer than 4 lines (the PC's underline, 6-7)     -> the terminal's own cursor
+//   fewer than 4 lines (the PC's underline, 6-7)     -> blinking underline
 // A first line after the last (the PC drew a split block) counts as a block.
-// Shapes are set with DECSCUSR ("ESC [ n SP q") only on terminals known to
-// understand it (terminfo "Ss", or TERM xterm*, tmux*, screen*, rxvt*,
-// alacritty*, foot*, kitty*); elsewhere a block is the terminal's "very
-// visible" cursor (curs_set 2). The terminal's own cursor (DECSCUSR 0) is
-// put back at exit.
+// Shapes are set with the terminal's own string (terminfo "Ss", DECSCUSR on
+// xterm-like terminals) and only where it has one; elsewhere a block is the
+// terminal's "very visible" cursor (curs_set 2) and the underline its normal
+// one. At exit the terminal's reset string ("Se") puts the user's cursor back.
 #pragma once
 
 #include <memory>
