@@ -25,16 +25,16 @@ void StoreCharacter(Airbook& ab, std::uint8_t c, int col) {
 }
 
 void SelectiveSums(Airbook& ab) {
-    ab.screen.SetColor(7, 0);
+    ab.screen.SetColor(ColorRole::Normal);
     ab.cursorRow = ab.screen.Row();
     ab.cursorColumn = ab.screen.Col();
     const Selection selection = SelectionDialog(ab, Selection::Mode::Sum);
     if (!selection.aborted) {
         ab.selection = selection;
-        ab.screen.SetColor(7, 0);
+        ab.screen.SetColor(ColorRole::Normal);
         SumsBox(ab);
         SumSelected(ab, selection);
-        ab.screen.SetColor(15, 1);
+        ab.screen.SetColor(ColorRole::Prompt);
         SumsBox(ab);
     }
     DrawGrid(ab);
@@ -44,7 +44,7 @@ void Printout(Airbook& ab) {
     const Selection selection = SelectionDialog(ab, Selection::Mode::Print);
     if (!selection.aborted) {
         ab.selection = selection;
-        ab.screen.SetColor(7, 0);
+        ab.screen.SetColor(ColorRole::Normal);
         SumsBox(ab);
         PrintJob(ab, selection);
     }
@@ -106,7 +106,7 @@ void HandleCharacter(Airbook& ab, std::uint8_t c) {
         // show their glyph, so they are left out.
         return;
     }
-    s.SetColor(15, 1);
+    s.SetColor(ColorRole::Prompt);
     const int col = s.Col();
     s.Put(c);
     if (c >= 32) StoreCharacter(ab, c, col);

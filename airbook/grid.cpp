@@ -32,9 +32,9 @@ bool MovingLeft(const Airbook& ab) {
 void DrawRows(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Locate(1, 1);
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     s.PrintGlyphs(" " + Window(ab.headingLine, ab.viewOffset) + " ");
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     s.Locate(FirstGridRow, 1);
     s.ShowCursor(false);
     for (int r = 0; r < RowsPerScreen; ++r) {
@@ -46,7 +46,7 @@ void DrawRows(Airbook& ab) {
 // Label row and cursor: the end of every drawing.
 void FinishDrawing(Airbook& ab) {
     TextScreen& s = ab.screen;
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     s.Locate(StatusRow, 1);
     s.Print(" " + Window(ab.labelLine, ab.viewOffset) + " ");
     s.Locate(ab.cursorRow, ab.cursorColumn);
@@ -57,7 +57,7 @@ void FinishDrawing(Airbook& ab) {
         s.Locate(ab.cursorRow, ab.cursorColumn - 1);
         s.SetCursorShape(1, 11);
     }
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
 }
 
 }  // namespace
@@ -69,12 +69,12 @@ void DrawKeyLegend(Airbook& ab) {
         "  [Ins] =Ins line  [Alt-F1]=Del line  [Ctrl-Home]=Last Day  [Shift-Tab]=Bck Tab ",
     };
     TextScreen& s = ab.screen;
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     for (int i = 0; i < 3; ++i) {
         s.Locate(23 + i, 1);
         s.Print(legend[i]);
     }
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
 }
 
 void DrawGrid(Airbook& ab) {

@@ -20,7 +20,7 @@ std::string YearFileName(const Airbook& ab) { return "LOG" + ab.yearText + ".LGG
 std::string AskOwner(Airbook& ab) {
     TextScreen& s = ab.screen;
     for (;;) {
-        s.SetColor(7, 0);
+        s.SetColor(ColorRole::Normal);
         s.Clear();
         s.Print("YOUR NAME: " + std::string(20, '\xB1') + std::string(20, '\x1d'));
         const std::string name = LineInput(ab.console);
@@ -47,10 +47,10 @@ void ShowOwner(Airbook& ab) {
     s.Locate(14, 34);
     s.Print("Year of  " + ab.yearText);
     s.Locate(16, 37);
-    s.SetColor(16, 7);
+    s.SetColor(ColorRole::Status);
     s.ShowCursor(false);
     s.Print("LOADING");
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
 }
 
 }  // namespace
@@ -110,10 +110,10 @@ void SaveYearLog(Airbook& ab) {
 
     TextScreen& s = ab.screen;
     s.Locate(StatusRow, 1);
-    s.SetColor(16, 7);
+    s.SetColor(ColorRole::Status);
     s.ShowCursor(false);
     s.Print(" CLOSING ");
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
 
     const std::string content = YearFileBytes(ab.headerRecord, h, ab.yearLog);
     ab.inYearFile = true;

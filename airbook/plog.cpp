@@ -320,7 +320,7 @@ void PrintJob(Airbook& ab, const Selection& selection) {
     if (spool.cost) spool.cost->Close();
 
     BalanceYear(ab);
-    ab.screen.SetColor(15, 1);
+    ab.screen.SetColor(ColorRole::Prompt);
     SumsBox(ab);
 
     PrintRunner(ab, selection).PrintRun();

@@ -41,12 +41,12 @@ void ErrorTrap(Airbook& ab, int n) {
     if (n == dos::DeviceTimeout || n == dos::DeviceFault) return;  // try again
     if (!ab.savingForTrap) SaveBeforeEnding(ab);
     TextScreen& s = ab.screen;
-    s.SetColor(31, 0);
+    s.SetColor(ColorRole::Error);
     s.Locate(1, 1);
     const std::string message = "DOS ERROR # " + std::to_string(n) + " ";
     s.Print(message);
     s.EndLine();
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     ab.console.SetFarewell(message);
     throw ProgramEnd{1, {}};
 }
@@ -70,13 +70,13 @@ std::string AskYear(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Print("The Airledger will hold 200 year's of information");
     s.EndLine();
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     std::string bar = " X = ABORT   [BLANK] = Current yr  1900>YR>2099 = ABORT   Max entries/yr =";
     bar += " " + std::to_string(EntryCapacity) + " ";
     bar.resize(TextScreen::Cols, ' ');
     s.Print(bar);
     s.EndLine();
-    s.SetColor(15, 1);
+    s.SetColor(ColorRole::Prompt);
     s.Print(Cp437(" INPUT YEAR.....e.g.,1988:  ▒▒▒▒\x1d\x1d\x1d\x1d"));
     std::string reply = LineInput(ab.console);
     if (reply.empty()) {
@@ -101,7 +101,7 @@ void StartAirbook(Airbook& ab) {
     for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = ab.blankLine;
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
 
-    ab.screen.SetColor(7, 0);
+    ab.screen.SetColor(ColorRole::Normal);
     ab.screen.Clear();
     ab.cursorRow = FirstGridRow;
     ab.cursorColumn = FirstGridCol;
@@ -113,7 +113,7 @@ void StartAirbook(Airbook& ab) {
     AddPriorYears(ab.dir, ab.yearText, ab.priorTotals);
     for (auto& m : ab.marks) m.clear();
 
-    ab.screen.SetColor(7, 0);
+    ab.screen.SetColor(ColorRole::Normal);
     ab.screen.Clear();
     DrawKeyLegend(ab);
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;

@@ -42,7 +42,7 @@ std::size_t Index(int c) { return static_cast<std::size_t>(c); }
 // force for whatever it draws next.
 class StatusColors {
 public:
-    explicit StatusColors(TextScreen& s) : s_(s), fg_(s.Foreground()), bg_(s.Background()) { s_.SetColor(16, 7); }
+    explicit StatusColors(TextScreen& s) : s_(s), fg_(s.Foreground()), bg_(s.Background()) { s_.SetColor(ColorRole::Status); }
     ~StatusColors() { s_.SetColor(fg_, bg_); }
     StatusColors(const StatusColors&) = delete;
     StatusColors& operator=(const StatusColors&) = delete;
@@ -70,13 +70,13 @@ std::string Ask(Airbook& ab, int row, std::string_view prompt) {
 
 void DrawSubFieldStep(Airbook& ab) {
     TextScreen& s = ab.screen;
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     int width = SubFieldWidth;
     Framer(ab.console, SubFieldLeft, width, SubFieldRows, SubFieldTop, SubFieldTone);
     s.Locate(SubFieldTop + 1, ItemsCol);
     s.Print(Cp437(" Sel non-zero sub-field(s)..[None]\x10" "All [Enter]\x10Sum "));
 
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     for (int first = FirstNumericColumn; first <= LastTenthsColumn; first += ItemsPerRow) {
         s.Locate(ItemRow(first), ItemsCol);
         std::string row;
@@ -84,10 +84,10 @@ void DrawSubFieldStep(Airbook& ab) {
         s.PrintGlyphs(row + " ");
     }
 
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     s.Locate(TotalsOnlyRow, ItemsCol);
     s.Print(std::string(TotalsOnlyItem) + "    ");
-    s.SetColor(17, 7);
+    s.SetColor(ColorRole::Hint);
     s.Print("<?> = toggle on/off");
 }
 
@@ -103,16 +103,16 @@ bool RunSubFieldKeys(Airbook& ab, Selection& sel) {
         if (c == ch::Enter) return true;
         if (c == 'Z') {
             sel.totalsOnly = !sel.totalsOnly;
-            if (sel.totalsOnly) s.SetColor(15, 1);
-            else s.SetColor(7, 0);
+            if (sel.totalsOnly) s.SetColor(ColorRole::Prompt);
+            else s.SetColor(ColorRole::Normal);
             s.Locate(TotalsOnlyRow, ItemsCol);
             s.Print(TotalsOnlyItem);
         } else if (c >= 'A' && c <= 'T') {
             const int column = FirstNumericColumn + (c - 'A');
             std::string& mark = ab.marks[Index(column)];
             mark = mark.empty() ? "*" : "";
-            if (mark.empty()) s.SetColor(0, 7);
-            else s.SetColor(15, 1);
+            if (mark.empty()) s.SetColor(ColorRole::Bar);
+            else s.SetColor(ColorRole::Prompt);
             s.Locate(ItemRow(column), ItemCol(column));
             s.PrintGlyphs(MarkItem(ab, column));
         }
@@ -143,7 +143,7 @@ void FindRange(Airbook& ab, Selection& sel, std::string_view startText, std::str
 
     TextScreen& s = ab.screen;
     s.Locate(StatusRow, 1);
-    s.SetColor(16, 7);
+    s.SetColor(ColorRole::Status);
     std::string status = "     ";
 
     int last = 0;
@@ -169,7 +169,7 @@ void FindRange(Airbook& ab, Selection& sel, std::string_view startText, std::str
     status += std::string(5, ' ') + ab.Line(sel.firstLine).substr(0, 5) + " to " + ab.Line(sel.lastLine).substr(0, 5);
     if (status.size() < 79) status.resize(79, ' ');
     s.Print(status);
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
 }
 
 // A sum as the box shows it: six characters after the sign position. The
@@ -209,7 +209,7 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
         return sel;
     };
 
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     int width = DialogWidth;
     Framer(ab.console, DialogLeft, width, DialogRows, DialogTop, DialogTone);
     s.Locate(DialogTop, 12);
@@ -233,7 +233,7 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
     AlertSweep(ab);
     if (!RunSubFieldKeys(ab, sel)) return abort();
 
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     sel.selectionMarksLine = BuildMarksLine(ab);
     FindRange(ab, sel, startText, endText);
     return sel;

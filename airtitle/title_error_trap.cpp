@@ -11,7 +11,7 @@ namespace air {
 void TitleErrorTrap(Airtitle& at, int dosError) {
     TextScreen& s = at.screen;
     s.Locate(1, 40);
-    s.SetColor(16, 7);
+    s.SetColor(ColorRole::Status);
     if (dosError == dos::DeviceTimeout || dosError == dos::DeviceFault) {
         s.Print(" Turn Printer ON! Press <Any Key>.");
         s.EndLine();

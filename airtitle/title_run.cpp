@@ -40,7 +40,7 @@ void EditScreen(Airtitle& at) {
     at.noteLines[2] = "*ID #: " + at.titleSet.pilotId;
     LoadPreviousTotals(at);
 
-    at.screen.SetColor(7, 0);
+    at.screen.SetColor(ColorRole::Normal);
     at.screen.Clear();
     for (int row = EditTop; row <= EditBottom; ++row) DrawTitleRow(at, row);
     DrawNotes(at);
@@ -121,9 +121,9 @@ std::string ValueField(int column, double total) {
 void DrawTitleRow(Airtitle& at, int row) {
     TextScreen& s = at.screen;
     const int column = row - EditTop + FirstNumericColumn;
-    s.SetColor(7, 0);
+    s.SetColor(ColorRole::Normal);
     s.Print(Last(NumberText(column, Precision::Single), 2) + ".- ");
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     s.PrintGlyphs(at.titleSet.Title(column) + "\xB3" + ValueField(column, at.Total(column)));
     // The last row ends without a line end, so the screen never scrolls.
     if (row < EditBottom) s.EndLine();
@@ -131,12 +131,12 @@ void DrawTitleRow(Airtitle& at, int row) {
 
 void DrawNotes(Airtitle& at) {
     TextScreen& s = at.screen;
-    s.SetColor(7, 4);
+    s.SetColor(ColorRole::NotesFrame);
     s.Locate(NotesTop, NotesLeft);
     int width = NotesWidth;
     Framer(at.console, NotesLeft, width, NoteCount, NotesTop, NotesTone);
     // From here on `width` is the inside width of the frame.
-    s.SetColor(15, 1);
+    s.SetColor(ColorRole::Prompt);
     s.Locate(NotesTop, NotesLeft + width / 2 - 1);
     s.Print("NOTES");
     s.EndLine();

@@ -336,8 +336,8 @@ TEST(AirtitleRun, PrinterNotReadyIsRetriedWithoutLosingOrDoublingBytes) {
         const std::string message = " Turn Printer ON! Press <Any Key>.";
         EXPECT_EQ(cm.m.console.Screen().RowBytes(1).substr(39, message.size()), message);
         EXPECT_NE(cm.m.console.ShotNamed("asked").text.find(message), std::string::npos);
-        EXPECT_EQ(cm.m.console.Screen().At(1, 40).fg, 16);
-        EXPECT_EQ(cm.m.console.Screen().At(1, 40).bg, 7);
+        EXPECT_EQ(cm.m.console.Screen().At(1, 40).fg, PairOf(ColorRole::Status).fg);
+        EXPECT_EQ(cm.m.console.Screen().At(1, 40).bg, PairOf(ColorRole::Status).bg);
         // Both files were saved before the page was started.
         EXPECT_EQ(cm.m.dir.Read("LOGTITLE.LGG"), ready.m.dir.Read("LOGTITLE.LGG"));
         EXPECT_EQ(cm.m.dir.Read("CENTURY.LGG"), ready.m.dir.Read("CENTURY.LGG"));
@@ -402,7 +402,7 @@ TEST(AirtitleRun, FailuresShowTheirNumberAndEnd) {
         EXPECT_TRUE(m.console.ScriptDone());
         const std::string message = " DOS ERROR # " + std::to_string(c.number) + " Press <Any Key>.";
         EXPECT_EQ(m.console.Screen().RowBytes(1).substr(39, message.size()), message);
-        EXPECT_EQ(m.console.Screen().At(1, 40).fg, 16);
+        EXPECT_EQ(m.console.Screen().At(1, 40).fg, PairOf(ColorRole::Status).fg);
         EXPECT_NE(m.console.ShotNamed("error").text.find(message), std::string::npos);
         EXPECT_NE(m.console.Farewell().find(message), std::string::npos);
         EXPECT_EQ(cm.printed->bytes, "");

@@ -55,12 +55,30 @@ TEST(TextScreen, CursorCodesMoveWithoutShowingAnything) {
 
 TEST(TextScreen, DumpsShowGlyphsAndColourLayer) {
     TextScreen s;
-    s.SetColor(0, 7);
+    s.SetColor(ColorRole::Bar);
     s.Print(Cp437("╔═╗"));
-    s.SetColor(15, 1);
+    s.SetColor(ColorRole::Prompt);
     s.Print("x");
     EXPECT_EQ(s.DumpText().substr(0, 10), "╔═╗x");
     EXPECT_EQ(s.DumpColors().substr(0, 5), "HHHP.");
+}
+
+TEST(TextScreen, EveryColourRoleHasALetterOfItsOwn) {
+    const ColorRole roles[] = {ColorRole::Normal, ColorRole::Bar,  ColorRole::Prompt,    ColorRole::Status,
+                               ColorRole::Hint,   ColorRole::Error, ColorRole::NotesFrame};
+    TextScreen s;
+    std::string written, letters;
+    for (ColorRole role : roles) {
+        s.SetColor(role);
+        s.Print("x");
+        EXPECT_EQ(letters.find(PairOf(role).code), std::string::npos) << "letter used twice: " << PairOf(role).code;
+        letters += PairOf(role).code;
+    }
+    EXPECT_EQ(std::size(roles), std::size(ColorPairs));
+    EXPECT_EQ(s.DumpColors().substr(0, letters.size()), letters);
+    s.SetColor(14, 1);  // no role of the programs
+    s.Print("x");
+    EXPECT_EQ(s.DumpColors()[letters.size()], '?');
 }
 
 TEST(LineInput, EchoesOverTheFieldAndBackspaceRestoresIt) {

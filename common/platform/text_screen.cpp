@@ -141,19 +141,7 @@ std::string TextScreen::DumpText() const {
 }
 
 char TextScreen::ColorCode(const Cell& c) {
-    struct Pair { int fg, bg; char code; };
-    static constexpr Pair pairs[] = {
-        {7, 0, '.'},   // normal text
-        {0, 7, 'H'},   // headings, bars, legends
-        {15, 1, 'P'},  // prompts and fresh typing
-        {16, 7, 'B'},  // blinking status texts
-        {31, 0, 'E'},  // blinking error message
-        {17, 7, 'b'},  // blinking blue on grey
-        {7, 4, 'R'},   // red notes frame
-        {15, 0, 'W'},
-        {0, 0, ' '},
-    };
-    for (const Pair& p : pairs)
+    for (const ColorPair& p : ColorPairs)
         if (c.fg == p.fg && c.bg == p.bg) return p.code;
     return '?';
 }

@@ -19,6 +19,38 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// The colour pairs of the two programs, named by what they show. Each has a
+// letter that stands for it in a colour dump, so a golden screen reads as
+// roles rather than numbers. Foregrounds 0-15, +16 blinks; backgrounds 0-7
+// (1 blue, 4 red, 7 grey).
+enum class ColorRole {
+    Normal,      // the grid's lines and every screen's plain text: grey on black
+    Bar,         // heading, label and key bars, dialog frames, airtitle's fields: black on grey
+    Prompt,      // prompts, typed text, chosen items, fresh sums: bright white on blue
+    Status,      // the blinking status texts and airtitle's error line: black on grey
+    Hint,        // the dialog's blinking "<?> = toggle on/off": blue on grey
+    Error,       // airbook's "DOS ERROR #" line: blinking bright white on black
+    NotesFrame,  // airtitle's notes frame: grey on red
+};
+
+struct ColorPair {
+    int fg = 7;
+    int bg = 0;
+    char code = '.';  // its letter in a colour dump
+};
+
+inline constexpr ColorPair ColorPairs[] = {
+    {7, 0, '.'},   // Normal
+    {0, 7, 'H'},   // Bar
+    {15, 1, 'P'},  // Prompt
+    {16, 7, 'B'},  // Status
+    {17, 7, 'b'},  // Hint
+    {31, 0, 'E'},  // Error
+    {7, 4, 'R'},   // NotesFrame
+};
+
+constexpr const ColorPair& PairOf(ColorRole role) { return ColorPairs[static_cast<int>(role)]; }
+
 class TextScreen {
 public:
     static constexpr int Rows = 25;
@@ -28,6 +60,7 @@ public:
 
     // Colours used by every following write and by Clear.
     void SetColor(int fg, int bg);
+    void SetColor(ColorRole role) { SetColor(PairOf(role).fg, PairOf(role).bg); }
     int Foreground() const { return fg_; }
     int Background() const { return bg_; }
 
@@ -82,7 +115,7 @@ public:
     std::string RowBytes(int row) const; // one row, as CP437 bytes
 
     // One printable character per colour pair, for readable golden files:
-    // the pairs this program uses get letters; anything else is '?'.
+    // the letter of its role in ColorPairs; any other pair is '?'.
     static char ColorCode(const Cell& c);
 
 private:
