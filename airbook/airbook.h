@@ -36,12 +36,57 @@ struct Selection {
     std::string selectionMarksLine;  // 135 characters
 };
 
+// Where the grid looks: the first line and column shown, where the shown
+// part starts in the 157-character line, and the cursor.
+struct GridView {
+    int topLine = 1;
+    int leftColumn = 1;
+    int viewOffset = 1;
+    // The cursor the next redraw puts back. The screen keeps a cursor of its
+    // own, which every Print moves; drawing the grid and the sums box moves
+    // it all over the screen, so the grid's place is kept here and restored.
+    int cursorRow = FirstGridRow;
+    int cursorColumn = FirstGridCol;
+};
+
+// The year being kept: its lines as the grid shows them and its header.
+struct YearLogBook {
+    std::string yearText;
+    std::vector<std::string> lines;  // lines 1 to 301 (index 0 unused)
+    std::string ownerName;           // 19 characters as stored
+    std::string ownerId;             // 16 characters as stored
+    std::string headerRecord;        // record 1 as loaded, so a save keeps its filler
+    int lastDayLine = 1;
+    std::string lastDayDate;
+    bool modified = false;           // a save is due
+};
+
+// The totals and the selective sums with what selects them.
+struct SumsState {
+    ColumnTotals priorTotals{};
+    ColumnTotals yearTotals{};
+    ColumnTotals selectiveSums{};
+    std::array<std::string, 32> marks{};  // "*" or empty, columns 7 to 26
+    Selection selection;
+};
+
+// How far the run has come, for the error handler and the exit: whether a
+// failure must still save the year, and whether a missing menu program ends
+// the run normally.
+enum class Stage {
+    Starting,     // no year in memory
+    ReadingYear,  // the year file is being read (a new year's header written)
+    Editing,      // the year is in memory and not saved this run
+    WritingYear,  // the year file is being written: a failure is not saved through it
+    Saved,        // the year file was written this run
+    Leaving,      // leaving normally, looking for the menu program
+};
+
 struct Airbook {
     explicit Airbook(Machine& m)
-        : machine(m), console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir),
-          printer(m.printer), system(m.system), layout(BuildColumnLayout()) {}
+        : console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir), printer(m.printer),
+          system(m.system), layout(BuildColumnLayout()) {}
 
-    Machine& machine;
     Console& console;
     TextScreen& screen;
     ErrorPath& errors;
@@ -50,45 +95,31 @@ struct Airbook {
     SystemServices& system;
     const ColumnLayout& layout;
 
-    std::string yearText;
-    ColumnTitles columnTitle;         // 1 to 31; 7 to 30 from the titles file
-    std::vector<std::string> yearLog; // lines 1 to 301 (index 0 unused)
-
+    ColumnTitles columnTitle;  // 1 to 31; 7 to 30 from the titles file
     std::string headingLine, labelLine, blankLine, endMarkerLine, selectPrefix;
 
-    int topLine = 1;
-    int leftColumn = 1;
-    int viewOffset = 1;
-    int cursorRow = FirstGridRow;
-    int cursorColumn = FirstGridCol;
-    int lastDayLine = 1;
-    std::string lastDayDate;
-    bool logModified = false;
-    std::string ownerName;  // 19 characters as stored
-    std::string ownerId;    // 16 characters as stored
-    std::string headerRecord;  // record 1 as loaded, so a save keeps its filler
+    GridView view;
+    YearLogBook log;
+    SumsState sums;
+    Stage stage = Stage::Starting;
 
-    // The key being handled: a character, or 0 and the scan code.
-    Key key{};
+    // The key the key loop is handling: a character, or 0 and the scan code.
+    // Set by KeyLoop (an extended arrow as its character), cleared by the
+    // start-up and the selection dialog, which leaves "X" when it is left
+    // with Esc. Read in grid.cpp: SkipSeparators skips a separator the way
+    // the key moved (MovingLeft), and the right end of the window puts the
+    // cursor on the last column after a Right.
+    Key handledKey{};
 
-    ColumnTotals priorTotals{};
-    ColumnTotals yearTotals{};
-    ColumnTotals selectiveSums{};
-    std::array<std::string, 32> marks{};  // "*" or empty, columns 7 to 26
-    Selection selection;
+    // Whether the year was loaded this run. A run leaves either from the
+    // year prompt, before the lines exist, or from the grid.
+    bool YearLoaded() const {
+        return stage == Stage::Editing || stage == Stage::WritingYear || stage == Stage::Saved ||
+               (stage == Stage::Leaving && !log.lines.empty());
+    }
 
-    // Set while the year file itself is being read or written, so the error
-    // handler does not try to save the year through the file that failed.
-    bool inYearFile = false;
-    // How far the run has come, for the error handler and the exit.
-    bool yearLoaded = false;     // the year log is in memory
-    bool yearSaved = false;      // the year file was written this run
-    bool exiting = false;        // leaving normally, looking for the menu program
-    bool savingForTrap = false;  // the handler is saving the year before ending
-
-    std::string& Line(int n) { return yearLog[static_cast<std::size_t>(n)]; }
-    const std::string& Line(int n) const { return yearLog[static_cast<std::size_t>(n)]; }
-    double& Total(ColumnTotals& t, int c) { return t[static_cast<std::size_t>(c)]; }
+    std::string& Line(int n) { return log.lines[static_cast<std::size_t>(n)]; }
+    const std::string& Line(int n) const { return log.lines[static_cast<std::size_t>(n)]; }
 };
 
 // The whole program run; ends by throwing ProgramEnd.
@@ -99,6 +130,11 @@ void RunAirbook(Machine& machine);
 void StartAirbook(Airbook& ab);
 void AlertSweep(Airbook& ab);
 void FlushKeyboard(Airbook& ab);
+// Leaves for the menu program. A missing menu program is reported the way
+// the DOS program met it, as a failure: error 53 reaches the error handler
+// (whose warning sweep sounds a second time), and the handler ends the run.
+// It sees the Leaving stage and ends with status 0: the pilot left normally
+// and the year was already saved.
 [[noreturn]] void ExitToMenu(Airbook& ab);
 
 // The year file (openlog.cpp).

@@ -11,26 +11,26 @@ namespace air {
 
 namespace {
 
-int LineUnderCursor(const Airbook& ab) { return ab.topLine + ab.screen.Row() - FirstGridRow; }
+int LineUnderCursor(const Airbook& ab) { return ab.view.topLine + ab.screen.Row() - FirstGridRow; }
 
 // Stores a typed byte at the line position shown in screen column `col`.
 void StoreCharacter(Airbook& ab, std::uint8_t c, int col) {
-    ab.logModified = true;
+    ab.log.modified = true;
     const int line = LineUnderCursor(ab);
     if (line < 1 || line > EntryCapacity) return;  // the end-marker row is never changed
-    ab.lastDayDate = ab.Line(line).substr(0, 5);
-    ab.lastDayLine = line;
-    const int position = ab.viewOffset + col - FirstGridCol;
+    ab.log.lastDayDate = ab.Line(line).substr(0, 5);
+    ab.log.lastDayLine = line;
+    const int position = ab.view.viewOffset + col - FirstGridCol;
     if (position >= 1 && position <= LineLength) ab.Line(line)[static_cast<std::size_t>(position - 1)] = static_cast<char>(c);
 }
 
 void SelectiveSums(Airbook& ab) {
     ab.screen.SetColor(ColorRole::Normal);
-    ab.cursorRow = ab.screen.Row();
-    ab.cursorColumn = ab.screen.Col();
+    ab.view.cursorRow = ab.screen.Row();
+    ab.view.cursorColumn = ab.screen.Col();
     const Selection selection = SelectionDialog(ab, Selection::Mode::Sum);
     if (!selection.aborted) {
-        ab.selection = selection;
+        ab.sums.selection = selection;
         ab.screen.SetColor(ColorRole::Normal);
         SumsBox(ab);
         SumSelected(ab, selection);
@@ -43,7 +43,7 @@ void SelectiveSums(Airbook& ab) {
 void Printout(Airbook& ab) {
     const Selection selection = SelectionDialog(ab, Selection::Mode::Print);
     if (!selection.aborted) {
-        ab.selection = selection;
+        ab.sums.selection = selection;
         ab.screen.SetColor(ColorRole::Normal);
         SumsBox(ab);
         PrintJob(ab, selection);
@@ -115,10 +115,10 @@ void HandleCharacter(Airbook& ab, std::uint8_t c) {
 
 void NextColumn(Airbook& ab) {
     TextScreen& s = ab.screen;
-    const int p = ab.viewOffset + s.Col() - FirstGridCol;
-    for (int c = ab.leftColumn; c <= LastColumn; ++c) {
+    const int p = ab.view.viewOffset + s.Col() - FirstGridCol;
+    for (int c = ab.view.leftColumn; c <= LastColumn; ++c) {
         if (ab.layout[c].start < p + 2) continue;
-        const int screenCol = ab.layout[c].start - ab.viewOffset + FirstGridCol;
+        const int screenCol = ab.layout[c].start - ab.view.viewOffset + FirstGridCol;
         if (screenCol >= LastGridCol) {
             ShiftWindowRightKeepingCursor(ab);
         } else {
@@ -131,19 +131,19 @@ void NextColumn(Airbook& ab) {
 
 void PreviousColumn(Airbook& ab) {
     TextScreen& s = ab.screen;
-    const int p = ab.viewOffset + s.Col() - FirstGridCol;
-    int found = ab.leftColumn;
-    for (int c = LastColumn; c >= ab.leftColumn; --c) {
+    const int p = ab.view.viewOffset + s.Col() - FirstGridCol;
+    int found = ab.view.leftColumn;
+    for (int c = LastColumn; c >= ab.view.leftColumn; --c) {
         if (ab.layout[c].start <= p + 2) {
             found = c;
             break;
         }
     }
-    if (found <= 1 || ab.layout[found - 1].start < ab.viewOffset) {
+    if (found <= 1 || ab.layout[found - 1].start < ab.view.viewOffset) {
         ShiftWindowLeft(ab);
         return;
     }
-    s.Locate(s.Row(), ab.layout[found - 1].start - ab.viewOffset + FirstGridCol);
+    s.Locate(s.Row(), ab.layout[found - 1].start - ab.view.viewOffset + FirstGridCol);
 }
 
 void InsertLine(Airbook& ab) {
@@ -155,11 +155,11 @@ void InsertLine(Airbook& ab) {
     }
     for (int i = EntryCapacity; i > line; --i) ab.Line(i) = ab.Line(i - 1);
     ab.Line(line) = ab.blankLine;
-    ab.leftColumn = 1;
-    ab.cursorColumn = FirstGridCol;
+    ab.view.leftColumn = 1;
+    ab.view.cursorColumn = FirstGridCol;
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-    ab.cursorRow = ab.screen.Row();
-    ab.logModified = true;
+    ab.view.cursorRow = ab.screen.Row();
+    ab.log.modified = true;
     RedrawGrid(ab);
 }
 
@@ -171,23 +171,23 @@ void DeleteLine(Airbook& ab) {
     }
     for (int i = line; i < EntryCapacity; ++i) ab.Line(i) = ab.Line(i + 1);
     ab.Line(EntryCapacity) = ab.blankLine;
-    ab.cursorColumn = ab.screen.Col();
+    ab.view.cursorColumn = ab.screen.Col();
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-    ab.cursorRow = ab.screen.Row();
-    ab.logModified = true;
+    ab.view.cursorRow = ab.screen.Row();
+    ab.log.modified = true;
     RedrawGrid(ab);
 }
 
 void KeyLoop(Airbook& ab) {
     for (;;) {
         const Key key = ab.console.WaitKey();
-        ab.key = key;
+        ab.handledKey = key;
         if (!key.IsExtended()) {
             HandleCharacter(ab, key.ch);
             continue;
         }
         auto asCharacter = [&](std::uint8_t c) {
-            ab.key = Key::Char(c);
+            ab.handledKey = Key::Char(c);
             HandleCharacter(ab, c);
         };
         switch (key.scan) {

@@ -26,20 +26,20 @@ const std::string& Block() {
 }
 
 bool MovingLeft(const Airbook& ab) {
-    return !ab.key.IsExtended() && (ab.key.ch == ch::Backspace || ab.key.ch == ch::Left);
+    return !ab.handledKey.IsExtended() && (ab.handledKey.ch == ch::Backspace || ab.handledKey.ch == ch::Left);
 }
 
 void DrawRows(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Locate(1, 1);
     s.SetColor(ColorRole::Bar);
-    s.PrintGlyphs(" " + Window(ab.headingLine, ab.viewOffset) + " ");
+    s.PrintGlyphs(" " + Window(ab.headingLine, ab.view.viewOffset) + " ");
     s.SetColor(ColorRole::Normal);
     s.Locate(FirstGridRow, 1);
     s.ShowCursor(false);
     for (int r = 0; r < RowsPerScreen; ++r) {
         s.Locate(FirstGridRow + r, 1);
-        s.PrintGlyphs(Block() + Window(ab.Line(ab.topLine + r), ab.viewOffset) + Block());
+        s.PrintGlyphs(Block() + Window(ab.Line(ab.view.topLine + r), ab.view.viewOffset) + Block());
     }
 }
 
@@ -48,13 +48,13 @@ void FinishDrawing(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.SetColor(ColorRole::Bar);
     s.Locate(StatusRow, 1);
-    s.Print(" " + Window(ab.labelLine, ab.viewOffset) + " ");
-    s.Locate(ab.cursorRow, ab.cursorColumn);
+    s.Print(" " + Window(ab.labelLine, ab.view.viewOffset) + " ");
+    s.Locate(ab.view.cursorRow, ab.view.cursorColumn);
     s.ShowCursor(true);
     s.SetCursorShape(1, 11);
     SkipSeparators(ab);
     if (s.Col() == TextScreen::Cols) {
-        s.Locate(ab.cursorRow, ab.cursorColumn - 1);
+        s.Locate(ab.view.cursorRow, ab.view.cursorColumn - 1);
         s.SetCursorShape(1, 11);
     }
     s.SetColor(ColorRole::Normal);
@@ -83,11 +83,11 @@ void DrawGrid(Airbook& ab) {
 }
 
 void RedrawGrid(Airbook& ab) {
-    ab.viewOffset = ab.layout[ab.leftColumn].start;
-    if (ab.viewOffset + kWindowWidth > LineLength) {
+    ab.view.viewOffset = ab.layout[ab.view.leftColumn].start;
+    if (ab.view.viewOffset + kWindowWidth > LineLength) {
         AlertSweep(ab);
-        if (ab.key == Key::Char(ch::Right)) {
-            ab.cursorColumn = LastGridCol - (ab.layout[LastColumn].start - ab.layout[TotalTimeColumn].start) + 1;
+        if (ab.handledKey == Key::Char(ch::Right)) {
+            ab.view.cursorColumn = LastGridCol - (ab.layout[LastColumn].start - ab.layout[TotalTimeColumn].start) + 1;
         }
         DrawRightEnd(ab);
         return;
@@ -96,45 +96,45 @@ void RedrawGrid(Airbook& ab) {
 }
 
 void DrawRightEnd(Airbook& ab) {
-    ab.leftColumn = MaxLeftColumn;
-    ab.viewOffset = ab.layout[MaxLeftColumn].start;
+    ab.view.leftColumn = MaxLeftColumn;
+    ab.view.viewOffset = ab.layout[MaxLeftColumn].start;
     DrawRows(ab);
     FlushKeyboard(ab);
     FinishDrawing(ab);
 }
 
 void ClampTopLine(Airbook& ab) {
-    if (ab.topLine > MaxTopLine) {
-        ab.topLine = MaxTopLine;
+    if (ab.view.topLine > MaxTopLine) {
+        ab.view.topLine = MaxTopLine;
         FlushKeyboard(ab);
         AlertSweep(ab);
-    } else if (ab.topLine < 1) {
+    } else if (ab.view.topLine < 1) {
         FlushKeyboard(ab);
         AlertSweep(ab);
-        ab.topLine = 1;
+        ab.view.topLine = 1;
     }
-    ab.cursorRow = std::clamp(ab.screen.Row(), FirstGridRow, LastGridRow);
-    ab.cursorColumn = ab.screen.Col();
+    ab.view.cursorRow = std::clamp(ab.screen.Row(), FirstGridRow, LastGridRow);
+    ab.view.cursorColumn = ab.screen.Col();
     RedrawGrid(ab);
 }
 
 void SetLeftColumn(Airbook& ab, int column) {
-    ab.leftColumn = column;
-    if (ab.leftColumn > MaxLeftColumn || ab.leftColumn < 1) ab.leftColumn = MaxLeftColumn;
-    ab.cursorRow = ab.screen.Row();
+    ab.view.leftColumn = column;
+    if (ab.view.leftColumn > MaxLeftColumn || ab.view.leftColumn < 1) ab.view.leftColumn = MaxLeftColumn;
+    ab.view.cursorRow = ab.screen.Row();
     RedrawGrid(ab);
 }
 
-void ShiftWindowRight(Airbook& ab) { SetLeftColumn(ab, ab.leftColumn + 1); }
+void ShiftWindowRight(Airbook& ab) { SetLeftColumn(ab, ab.view.leftColumn + 1); }
 
 void ShiftWindowRightKeepingCursor(Airbook& ab) {
-    ab.cursorColumn = ab.screen.Col() - (ab.layout[ab.leftColumn].width + 1);
+    ab.view.cursorColumn = ab.screen.Col() - (ab.layout[ab.view.leftColumn].width + 1);
     ShiftWindowRight(ab);
 }
 
 void ShiftWindowLeft(Airbook& ab) {
-    ab.cursorColumn = FirstGridCol;
-    SetLeftColumn(ab, ab.leftColumn - 1);
+    ab.view.cursorColumn = FirstGridCol;
+    SetLeftColumn(ab, ab.view.leftColumn - 1);
 }
 
 void SkipSeparators(Airbook& ab) {
@@ -164,60 +164,60 @@ void SettleCursor(Airbook& ab) {
     if (s.Col() == 1) ShiftWindowLeft(ab);
     if (s.Row() > LastGridRow) {
         ab.console.Tone(150, 0.5);
-        ab.cursorRow = LastGridRow;
-        ab.topLine += 1;
+        ab.view.cursorRow = LastGridRow;
+        ab.view.topLine += 1;
         ClampTopLine(ab);
     }
     if (s.Row() < FirstGridRow) {
-        ab.cursorRow = FirstGridRow;
-        ab.topLine -= 1;
+        ab.view.cursorRow = FirstGridRow;
+        ab.view.topLine -= 1;
         ClampTopLine(ab);
     }
 }
 
 void PageDown(Airbook& ab) {
-    ab.leftColumn = 1;
-    ab.topLine += RowsPerScreen;
+    ab.view.leftColumn = 1;
+    ab.view.topLine += RowsPerScreen;
     ClampTopLine(ab);
 }
 
 void PageUp(Airbook& ab) {
-    ab.leftColumn = 1;
-    ab.topLine -= RowsPerScreen;
+    ab.view.leftColumn = 1;
+    ab.view.topLine -= RowsPerScreen;
     ClampTopLine(ab);
 }
 
 void PageLeft(Airbook& ab) {
     FlushKeyboard(ab);
-    ab.leftColumn = 1;
-    ab.cursorColumn = FirstGridCol;
-    ab.cursorRow = ab.screen.Row();
+    ab.view.leftColumn = 1;
+    ab.view.cursorColumn = FirstGridCol;
+    ab.view.cursorRow = ab.screen.Row();
     RedrawGrid(ab);
 }
 
 void PageRight(Airbook& ab) {
-    ab.cursorColumn = LastGridCol - ab.layout[TotalTimeColumn].width -
+    ab.view.cursorColumn = LastGridCol - ab.layout[TotalTimeColumn].width -
                       (ab.layout[LastColumn].start - ab.layout[TotalTimeColumn].start);
-    ab.cursorRow = ab.screen.Row();
+    ab.view.cursorRow = ab.screen.Row();
     DrawRightEnd(ab);
 }
 
 void ShiftLeft(Airbook& ab) {
     ab.screen.Locate(ab.screen.Row(), FirstGridCol);
-    ab.cursorColumn = FirstGridCol;
+    ab.view.cursorColumn = FirstGridCol;
     ShiftWindowRight(ab);
 }
 
 void LeftJustify(Airbook& ab) {
     ab.screen.Locate(ab.screen.Row(), FirstGridCol);
-    ab.cursorColumn = FirstGridCol;
+    ab.view.cursorColumn = FirstGridCol;
 }
 
 void LastDay(Airbook& ab) {
-    ab.topLine = std::min(ab.lastDayLine, MaxTopLine);
-    ab.leftColumn = 1;
-    ab.cursorRow = FirstGridRow;
-    ab.cursorColumn = FirstGridCol;
+    ab.view.topLine = std::min(ab.log.lastDayLine, MaxTopLine);
+    ab.view.leftColumn = 1;
+    ab.view.cursorRow = FirstGridRow;
+    ab.view.cursorColumn = FirstGridCol;
     RedrawGrid(ab);
 }
 

@@ -14,7 +14,7 @@ namespace air {
 
 namespace {
 
-std::string YearFileName(const Airbook& ab) { return "LOG" + ab.yearText + ".LGG"; }
+std::string YearFileName(const Airbook& ab) { return "LOG" + ab.log.yearText + ".LGG"; }
 
 // The name and ID dialog of a new year; returns the header record.
 std::string AskOwner(Airbook& ab) {
@@ -43,9 +43,9 @@ std::string AskOwner(Airbook& ab) {
 void ShowOwner(Airbook& ab) {
     TextScreen& s = ab.screen;
     s.Locate(12, 2);
-    s.PrintGlyphs("This Pilot's Log-Book belongs to " + ab.ownerName + "  " + ab.ownerId);
+    s.PrintGlyphs("This Pilot's Log-Book belongs to " + ab.log.ownerName + "  " + ab.log.ownerId);
     s.Locate(14, 34);
-    s.Print("Year of  " + ab.yearText);
+    s.Print("Year of  " + ab.log.yearText);
     s.Locate(16, 37);
     s.SetColor(ColorRole::Status);
     s.ShowCursor(false);
@@ -57,7 +57,7 @@ void ShowOwner(Airbook& ab) {
 
 void LoadYearLog(Airbook& ab) {
     const std::string name = YearFileName(ab);
-    ab.inYearFile = true;
+    ab.stage = Stage::ReadingYear;
     RecordFile file(ab.dir, name, RecordLength);
     const std::int64_t length = file.Length();
     // Only the first 301 records matter, however long the file is.
@@ -70,8 +70,8 @@ void LoadYearLog(Airbook& ab) {
         // the other 300 records are still to come.
         if (r == 1 && length >= 2 * RecordLength) {
             const LogHeader h = ReadLogHeader(bytes);
-            ab.ownerName = h.ownerName;
-            ab.ownerId = h.ownerId;
+            ab.log.ownerName = h.ownerName;
+            ab.log.ownerId = h.ownerId;
             ShowOwner(ab);
         }
     }
@@ -80,33 +80,33 @@ void LoadYearLog(Airbook& ab) {
 
     YearFileContent year = ParseYearFile(bytes);
     if (year.isNew) {
-        ab.logModified = true;
-        ab.headerRecord = AskOwner(ab);
-        ab.dir.ReplaceWhole(name, ab.headerRecord);
-        const LogHeader h = ReadLogHeader(ab.headerRecord);
-        ab.ownerName = h.ownerName;
-        ab.ownerId = h.ownerId;
-        ab.lastDayDate = h.lastDayDate;
+        ab.log.modified = true;
+        ab.log.headerRecord = AskOwner(ab);
+        ab.dir.ReplaceWhole(name, ab.log.headerRecord);
+        const LogHeader h = ReadLogHeader(ab.log.headerRecord);
+        ab.log.ownerName = h.ownerName;
+        ab.log.ownerId = h.ownerId;
+        ab.log.lastDayDate = h.lastDayDate;
     } else {
-        ab.headerRecord = year.headerRecord;
-        ab.lastDayDate = year.header.lastDayDate;
-        ab.lastDayLine = year.header.lastDayLine;
-        ab.ownerName = year.header.ownerName;
-        ab.ownerId = year.header.ownerId;
-        if (year.completed) ab.logModified = true;
+        ab.log.headerRecord = year.headerRecord;
+        ab.log.lastDayDate = year.header.lastDayDate;
+        ab.log.lastDayLine = year.header.lastDayLine;
+        ab.log.ownerName = year.header.ownerName;
+        ab.log.ownerId = year.header.ownerId;
+        if (year.completed) ab.log.modified = true;
     }
     for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = std::move(year.lines[static_cast<std::size_t>(n)]);
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-    ab.inYearFile = false;
+    ab.stage = Stage::Editing;
 }
 
 void SaveYearLog(Airbook& ab) {
-    if (!ab.logModified) return;
+    if (!ab.log.modified) return;
     LogHeader h;
-    h.lastDayDate = ab.lastDayDate;
-    h.lastDayLine = ab.lastDayLine;
-    h.ownerName = ab.ownerName;
-    h.ownerId = ab.ownerId;
+    h.lastDayDate = ab.log.lastDayDate;
+    h.lastDayLine = ab.log.lastDayLine;
+    h.ownerName = ab.log.ownerName;
+    h.ownerId = ab.log.ownerId;
 
     TextScreen& s = ab.screen;
     s.Locate(StatusRow, 1);
@@ -115,16 +115,15 @@ void SaveYearLog(Airbook& ab) {
     s.Print(" CLOSING ");
     s.SetColor(ColorRole::Normal);
 
-    const std::string content = YearFileBytes(ab.headerRecord, h, ab.yearLog);
-    ab.inYearFile = true;
+    const std::string content = YearFileBytes(ab.log.headerRecord, h, ab.log.lines);
+    ab.stage = Stage::WritingYear;
     ab.dir.ReplaceWhole(YearFileName(ab), content);
-    ab.inYearFile = false;
-    ab.yearSaved = true;
+    ab.stage = Stage::Saved;
 
     // The year-end step: the year's totals into the century file.
     BalanceYear(ab);
     OpenCenturyFile(ab.dir);
-    WriteYearRecord(ab.dir, ab.yearText, ab.yearTotals, ab.yearTotals[CostTotalColumn]);
+    WriteYearRecord(ab.dir, ab.log.yearText, ab.sums.yearTotals, ab.sums.yearTotals[CostTotalColumn]);
 }
 
 }  // namespace air

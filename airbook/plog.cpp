@@ -160,8 +160,8 @@ namespace {
 class PrintRunner {
 public:
     PrintRunner(Airbook& ab, const Selection& selection)
-        : ab_(ab), printer_(ab.printer), selection_(selection), title_(TitleLine(ab.yearText)),
-          owner_(OwnerLine(ab.ownerName, ab.ownerId)) {}
+        : ab_(ab), printer_(ab.printer), selection_(selection), title_(TitleLine(ab.log.yearText)),
+          owner_(OwnerLine(ab.log.ownerName, ab.log.ownerId)) {}
 
     void PrintRun() {
         if (!selection_.totalsOnly) {
@@ -223,7 +223,7 @@ private:
     }
 
     void PrintTotalsPage() {
-        const std::string& year = ab_.yearText;
+        const std::string& year = ab_.log.yearText;
         printer_.Open();
         printer_.Send(lpt::Reset);
         printer_.Line(Blanks(25) + lpt::DoubleWidth + "TOTALS " + year);
@@ -241,14 +241,14 @@ private:
         for (int k = FirstNumericColumn; k <= TotalTimeColumn; ++k) {
             const bool marked = k <= LastTenthsColumn && Mark(k) == "*";
             printer_.Line(Blanks(5) + (marked ? "*" : " ") + ColumnLabel(k) + Title(k) + " = " +
-                          HoursTotalText(Sum(ab_.selectiveSums, k)) + Blanks(2) + HoursTotalText(Sum(ab_.yearTotals, k)) +
-                          Blanks(5) + HoursTotalText(Sum(ab_.yearTotals, k) + Sum(ab_.priorTotals, k)));
+                          HoursTotalText(Sum(ab_.sums.selectiveSums, k)) + Blanks(2) + HoursTotalText(Sum(ab_.sums.yearTotals, k)) +
+                          Blanks(5) + HoursTotalText(Sum(ab_.sums.yearTotals, k) + Sum(ab_.sums.priorTotals, k)));
         }
         printer_.Line(std::string(70, '-') + " Expenses");
         for (int k = FirstCostColumn; k <= CostTotalColumn; ++k) {
-            printer_.Line(Blanks(6) + ColumnLabel(k) + Title(k) + " = " + MoneyTotalText(Sum(ab_.selectiveSums, k)) +
-                          Blanks(2) + MoneyTotalText(Sum(ab_.yearTotals, k)) + Blanks(5) +
-                          MoneyTotalText(Sum(ab_.yearTotals, k) + Sum(ab_.priorTotals, k)));
+            printer_.Line(Blanks(6) + ColumnLabel(k) + Title(k) + " = " + MoneyTotalText(Sum(ab_.sums.selectiveSums, k)) +
+                          Blanks(2) + MoneyTotalText(Sum(ab_.sums.yearTotals, k)) + Blanks(5) +
+                          MoneyTotalText(Sum(ab_.sums.yearTotals, k) + Sum(ab_.sums.priorTotals, k)));
         }
         SignatureBlock();
         if (EscPressed()) {
@@ -271,7 +271,7 @@ private:
         return key && *key == Key::Char(ch::Esc);
     }
 
-    const std::string& Mark(int k) const { return ab_.marks[static_cast<std::size_t>(k)]; }
+    const std::string& Mark(int k) const { return ab_.sums.marks[static_cast<std::size_t>(k)]; }
     std::string Title(int k) const {
         std::string t = ab_.columnTitle[static_cast<std::size_t>(k)];
         t.resize(6, ' ');
@@ -300,10 +300,10 @@ struct SpoolFiles {
 void CountForPrint(Airbook& ab, const Selection& selection, SpoolFiles& spool, int n) {
     const std::string& line = ab.Line(n);
     const LineCosts costs = CostsOfLine(line);
-    ab.selectiveSums[CostTotalColumn] += costs.cost;
+    ab.sums.selectiveSums[CostTotalColumn] += costs.cost;
     if (selection.totalsOnly) return;
     spool.hours->WriteLine(HoursSpoolLine(line));
-    spool.cost->WriteLine(CostSpoolLine(line, costs, ab.selectiveSums[CostTotalColumn]));
+    spool.cost->WriteLine(CostSpoolLine(line, costs, ab.sums.selectiveSums[CostTotalColumn]));
 }
 
 }  // namespace
@@ -314,7 +314,7 @@ void PrintJob(Airbook& ab, const Selection& selection) {
         spool.hours.emplace(ab.dir, SpoolHours);
         spool.cost.emplace(ab.dir, SpoolCost);
     }
-    ab.selectiveSums[CostTotalColumn] = 0;
+    ab.sums.selectiveSums[CostTotalColumn] = 0;
     SumSelected(ab, selection, [&](int n) { CountForPrint(ab, selection, spool, n); });
     if (spool.hours) spool.hours->Close();
     if (spool.cost) spool.cost->Close();

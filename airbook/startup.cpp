@@ -23,23 +23,23 @@ bool IsYear(const std::string& reply) {
     return year >= 1901 && year <= 2099;
 }
 
-// Saves a changed year once, the way Esc would, without leaving.
+// Saves a changed year once, the way Esc would, without leaving. Only while
+// editing: not before the year is in memory, not through the year file that
+// failed, not twice (a failure after the year file was written, in the
+// century file, leaves the saved year as it is).
 void SaveBeforeEnding(Airbook& ab) {
-    if (!ab.yearLoaded || ab.yearSaved || ab.savingForTrap || !ab.logModified || ab.inYearFile) return;
-    ab.savingForTrap = true;
+    if (ab.stage != Stage::Editing || !ab.log.modified) return;
     SaveYearLog(ab);
-    ab.yearSaved = true;
-    ab.savingForTrap = false;
 }
 
 void ErrorTrap(Airbook& ab, int n) {
     AlertSweep(ab);
     if (n == dos::FileNotFound) {
         // A missing menu program after a normal exit is still a normal end.
-        throw ProgramEnd{ab.exiting ? 0 : 1, {}};
+        throw ProgramEnd{ab.stage == Stage::Leaving ? 0 : 1, {}};
     }
     if (n == dos::DeviceTimeout || n == dos::DeviceFault) return;  // try again
-    if (!ab.savingForTrap) SaveBeforeEnding(ab);
+    SaveBeforeEnding(ab);
     TextScreen& s = ab.screen;
     s.SetColor(ColorRole::Error);
     s.Locate(1, 1);
@@ -60,7 +60,7 @@ void ReadTitles(Airbook& ab) {
 
 void BuildFixedLines(Airbook& ab) {
     ab.headingLine = MakeHeadingLine(ab.columnTitle);
-    ab.labelLine = MakeLabelLine(ab.yearText);
+    ab.labelLine = MakeLabelLine(ab.log.yearText);
     ab.blankLine = MakeBlankLine();
     ab.endMarkerLine = MakeEndMarkerLine();
     ab.selectPrefix = MakeSelectPrefix();
@@ -93,9 +93,9 @@ void StartAirbook(Airbook& ab) {
 
     const std::string reply = AskYear(ab);
     if (reply == "X" || !IsYear(reply)) ExitToMenu(ab);
-    ab.yearText = reply;
+    ab.log.yearText = reply;
 
-    ab.yearLog.assign(EndMarkerLineNumber + 1, std::string());
+    ab.log.lines.assign(EndMarkerLineNumber + 1, std::string());
     ReadTitles(ab);
     BuildFixedLines(ab);
     for (int n = 1; n <= EntryCapacity; ++n) ab.Line(n) = ab.blankLine;
@@ -103,27 +103,26 @@ void StartAirbook(Airbook& ab) {
 
     ab.screen.SetColor(ColorRole::Normal);
     ab.screen.Clear();
-    ab.cursorRow = FirstGridRow;
-    ab.cursorColumn = FirstGridCol;
-    ab.lastDayLine = 1;
+    ab.view.cursorRow = FirstGridRow;
+    ab.view.cursorColumn = FirstGridCol;
+    ab.log.lastDayLine = 1;
 
     LoadYearLog(ab);
-    ab.yearLoaded = true;
     OpenCenturyFile(ab.dir);
-    AddPriorYears(ab.dir, ab.yearText, ab.priorTotals);
-    for (auto& m : ab.marks) m.clear();
+    AddPriorYears(ab.dir, ab.log.yearText, ab.sums.priorTotals);
+    for (auto& m : ab.sums.marks) m.clear();
 
     ab.screen.SetColor(ColorRole::Normal);
     ab.screen.Clear();
     DrawKeyLegend(ab);
     ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-    ab.topLine = ab.lastDayLine;
-    ab.leftColumn = 1;
-    ab.viewOffset = ab.layout[1].start;
+    ab.view.topLine = ab.log.lastDayLine;
+    ab.view.leftColumn = 1;
+    ab.view.viewOffset = ab.layout[1].start;
     DrawGrid(ab);
     SumsBox(ab);
     FlushKeyboard(ab);
-    ab.key = Key{};
+    ab.handledKey = Key{};
 }
 
 void AlertSweep(Airbook& ab) {
@@ -134,7 +133,9 @@ void AlertSweep(Airbook& ab) {
 void FlushKeyboard(Airbook& ab) { ab.console.FlushKeyboard(); }
 
 void ExitToMenu(Airbook& ab) {
-    ab.exiting = true;
+    // Before anything can fail: the error handler reads the stage to tell a
+    // missing menu program after a normal exit from a failure.
+    ab.stage = Stage::Leaving;
     AlertSweep(ab);
     for (;;) {
         if (auto path = ab.system.FindProgram("LOAFER")) throw ProgramEnd{0, *path};

@@ -109,7 +109,7 @@ bool RunSubFieldKeys(Airbook& ab, Selection& sel) {
             s.Print(TotalsOnlyItem);
         } else if (c >= 'A' && c <= 'T') {
             const int column = FirstNumericColumn + (c - 'A');
-            std::string& mark = ab.marks[Index(column)];
+            std::string& mark = ab.sums.marks[Index(column)];
             mark = mark.empty() ? "*" : "";
             if (mark.empty()) s.SetColor(ColorRole::Bar);
             else s.SetColor(ColorRole::Prompt);
@@ -122,7 +122,7 @@ bool RunSubFieldKeys(Airbook& ab, Selection& sel) {
 std::string BuildMarksLine(const Airbook& ab) {
     std::string line = ab.selectPrefix;
     for (int c = FirstNumericColumn; c <= LastTenthsColumn; ++c) {
-        line += ab.marks[Index(c)].empty() ? " " : "*";
+        line += ab.sums.marks[Index(c)].empty() ? " " : "*";
         line += std::string(static_cast<std::size_t>(ab.layout[c].width - 1), ' ');
         line += "|";
     }
@@ -157,7 +157,7 @@ void FindRange(Airbook& ab, Selection& sel, std::string_view startText, std::str
     }
     if (last == 0) {
         if (sel.mode == Selection::Mode::Print) {
-            last = ab.lastDayLine;
+            last = ab.log.lastDayLine;
             status += std::string(10, ' ') + "Print to last day processed only.";
         } else {
             last = EndMarkerLineNumber;
@@ -202,10 +202,10 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
     TextScreen& s = ab.screen;
     Selection sel;
     sel.mode = mode;
-    ab.key = Key{};
+    ab.handledKey = Key{};
     const auto abort = [&] {
         sel.aborted = true;
-        ab.key = Key::Char('X');
+        ab.handledKey = Key::Char('X');
         return sel;
     };
 
@@ -226,7 +226,7 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
     if (sel.makeModelFilter.empty()) sel.makeModelFilter = NoFilter;
     if (sel.tailFilter.empty()) sel.tailFilter = NoFilter;
 
-    for (auto& mark : ab.marks) mark.clear();
+    for (auto& mark : ab.sums.marks) mark.clear();
     DrawSubFieldStep(ab);
     FlushKeyboard(ab);
     sel.totalsOnly = false;
@@ -240,7 +240,7 @@ Selection SelectionDialog(Airbook& ab, Selection::Mode mode) {
 }
 
 void SumSelected(Airbook& ab, const Selection& selection, const std::function<void(int line)>& counted) {
-    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.selectiveSums[Index(c)] = 0;
+    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.sums.selectiveSums[Index(c)] = 0;
     TextScreen& s = ab.screen;
     {
         StatusColors status(s);
@@ -251,7 +251,7 @@ void SumSelected(Airbook& ab, const Selection& selection, const std::function<vo
 
     const bool bothOpen = selection.makeModelFilter == NoFilter && selection.tailFilter == NoFilter;
     bool anyMark = false;
-    for (int c = FirstNumericColumn; c <= LastTenthsColumn; ++c) anyMark = anyMark || !ab.marks[Index(c)].empty();
+    for (int c = FirstNumericColumn; c <= LastTenthsColumn; ++c) anyMark = anyMark || !ab.sums.marks[Index(c)].empty();
 
     for (int n = selection.firstLine; n <= selection.lastLine; ++n) {
         const std::string& line = ab.Line(n);
@@ -260,9 +260,9 @@ void SumSelected(Airbook& ab, const Selection& selection, const std::function<vo
         if (!filterPasses) continue;
         bool subFieldPasses = !anyMark;
         for (int c = FirstNumericColumn; c <= LastTenthsColumn && !subFieldPasses; ++c)
-            subFieldPasses = !ab.marks[Index(c)].empty() && CellValue(ColumnText(line, c)) != 0;
+            subFieldPasses = !ab.sums.marks[Index(c)].empty() && CellValue(ColumnText(line, c)) != 0;
         if (!subFieldPasses) continue;
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.selectiveSums[Index(c)] += CellValue(ColumnText(line, c));
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.sums.selectiveSums[Index(c)] += CellValue(ColumnText(line, c));
         if (counted) counted(n);
     }
 }
@@ -274,10 +274,10 @@ void SumsBox(Airbook& ab) {
     for (int group = 0; group < 4; ++group) {
         std::string row;
         for (int c = FirstNumericColumn + 6 * group; c < FirstNumericColumn + 6 * (group + 1); ++c) {
-            const std::string& mark = ab.marks[Index(c)];
+            const std::string& mark = ab.sums.marks[Index(c)];
             row += Cp437("║");
             row += mark.empty() ? " " : mark;
-            row += Padded(ab.columnTitle[Index(c)], 4) + "=" + SumText(ab.selectiveSums[Index(c)]);
+            row += Padded(ab.columnTitle[Index(c)], 4) + "=" + SumText(ab.sums.selectiveSums[Index(c)]);
         }
         row += Cp437("║");
         s.Locate(18 + group, 1);
@@ -286,14 +286,14 @@ void SumsBox(Airbook& ab) {
     s.Locate(22, 1);
     s.Print(BoxEdge("╚", "╩", "╝"));
 
-    s.Locate(ab.cursorRow, ab.cursorColumn);
+    s.Locate(ab.view.cursorRow, ab.view.cursorColumn);
     s.ShowCursor(true);
     s.SetCursorShape(1, 11);
     AlertSweep(ab);
 }
 
 void BalanceYear(Airbook& ab) {
-    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.yearTotals[Index(c)] = 0;
+    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.sums.yearTotals[Index(c)] = 0;
     TextScreen& s = ab.screen;
     {
         StatusColors status(s);
@@ -303,10 +303,10 @@ void BalanceYear(Airbook& ab) {
     }
     for (int n = 1; n <= EntryCapacity; ++n) {
         const std::string& line = ab.Line(n);
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.yearTotals[Index(c)] += CellValue(ColumnText(line, c));
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.sums.yearTotals[Index(c)] += CellValue(ColumnText(line, c));
     }
-    ab.yearTotals[CostTotalColumn] =
-        ab.yearTotals[FirstCostColumn] + ab.yearTotals[FirstCostColumn + 1] + ab.yearTotals[LastCostColumn];
+    ab.sums.yearTotals[CostTotalColumn] =
+        ab.sums.yearTotals[FirstCostColumn] + ab.sums.yearTotals[FirstCostColumn + 1] + ab.sums.yearTotals[LastCostColumn];
 }
 
 }  // namespace air

@@ -32,10 +32,9 @@ using ColumnTexts = std::array<std::string, 32>;
 
 struct Airtitle {
     explicit Airtitle(Machine& m)
-        : machine(m), console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir),
+        : console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir),
           printer(m.printer), system(m.system) {}
 
-    Machine& machine;
     Console& console;
     TextScreen& screen;
     ErrorPath& errors;
@@ -76,6 +75,8 @@ void ReadScreenArea(const TextScreen& screen, ColumnTexts& target, const ScreenA
 
 // The previous-years totals (previous_totals.cpp).
 void LoadPreviousTotals(Airtitle& at);
+// Saves titles and record 1, prints the page, and ends the program: saving
+// is the last thing the titles program does, so the caller never goes on.
 [[noreturn]] void SavePreviousTotals(Airtitle& at);
 void PrintPreviousTotals(Airtitle& at);
 // The product's notice of rights on the printed page (the same text as on

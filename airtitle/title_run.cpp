@@ -169,7 +169,7 @@ void RunAirtitle(Machine& machine) {
     TrapInstalled trap(at);
     try {
         EditScreen(at);
-        SavePreviousTotals(at);
+        SavePreviousTotals(at);  // ends the run: it never returns
     } catch (const TerminationRequest& request) {
         // The terminal is gone or the program was told to stop. Before the
         // pilot pressed End or Esc nothing has been written, and nothing is:

@@ -41,7 +41,7 @@ struct Started {
 void BM_TypedCharacter(benchmark::State& state) {
     Started s;
     for (auto _ : state) {
-        s.ab.key = Key::Char('7');
+        s.ab.handledKey = Key::Char('7');
         HandleCharacter(s.ab, '7');
         // Back to the same cell so every iteration types into the window.
         s.ab.screen.Locate(FirstGridRow, FirstGridCol);
@@ -52,9 +52,9 @@ BENCHMARK(BM_TypedCharacter);
 void BM_PageDown(benchmark::State& state) {
     Started s;
     for (auto _ : state) {
-        s.ab.key = Key::Extended(scan::PgDn);
+        s.ab.handledKey = Key::Extended(scan::PgDn);
         PageDown(s.ab);
-        if (s.ab.topLine >= MaxTopLine) s.ab.topLine = 1;
+        if (s.ab.view.topLine >= MaxTopLine) s.ab.view.topLine = 1;
     }
 }
 BENCHMARK(BM_PageDown);
@@ -63,7 +63,7 @@ void BM_LoadAndSaveYear(benchmark::State& state) {
     Started s;
     for (auto _ : state) {
         LoadYearLog(s.ab);
-        s.ab.logModified = true;
+        s.ab.log.modified = true;
         SaveYearLog(s.ab);
     }
 }

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every change of the screen was one a terminal backend would draw.
     FUZZ_CHECK(m.console.UnseenChanges() == 0);
 
-    if (!ab.yearLoaded) return 0;
+    if (!ab.YearLoaded()) return 0;
     for (int n = 1; n <= EntryCapacity; ++n) {
         const std::string& line = ab.Line(n);
         FUZZ_CHECK(line.size() == static_cast<std::size_t>(LineLength));
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ab.Line(EndMarkerLineNumber) == endMarker);
 
     const std::string saved = m.dir.Read("LOG1988.LGG").value_or("");
-    if (!left || !ab.logModified) {
+    if (!left || !ab.log.modified) {
         // Nothing typed reaches the file before Esc (a new year's header
         // is written at once).
         if (!newYear) FUZZ_CHECK(saved == year);

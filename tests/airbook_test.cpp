@@ -311,7 +311,7 @@ TEST(AirbookYear, SavingRoundsACountCellToTheNearestWholeNumber) {
         std::string cell = c.cell;
         cell.insert(0, static_cast<std::size_t>(ldg.width) - cell.size(), ' ');
         ab.Line(1).replace(static_cast<std::size_t>(ldg.start - 1), cell.size(), cell);
-        ab.logModified = true;
+        ab.log.modified = true;
         SaveYearLog(ab);
         const std::string year = m.dir.Read("LOG1988.LGG").value();
         const std::string record = year.substr(86, 86);

@@ -85,7 +85,7 @@ struct Bench {
     Selection sel;
 
     Bench() {
-        ab.yearText = "1988";
+        ab.log.yearText = "1988";
         for (int c = FirstNumericColumn; c <= LastColumn; ++c)
             ab.columnTitle[static_cast<std::size_t>(c)] = Padded(kTitles[c - FirstNumericColumn], 6);
         ab.columnTitle[31] = "TOTAL$";
@@ -93,18 +93,18 @@ struct Bench {
         ab.blankLine = MakeBlankLine();
         ab.endMarkerLine = MakeEndMarkerLine();
         ab.selectPrefix = MakeSelectPrefix();
-        ab.yearLog.assign(EndMarkerLineNumber + 1, ab.blankLine);
+        ab.log.lines.assign(EndMarkerLineNumber + 1, ab.blankLine);
         ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
-        ab.ownerName = Padded("Jo Pilot", 19);
-        ab.ownerId = Padded("CFI1234567", 16);
+        ab.log.ownerName = Padded("Jo Pilot", 19);
+        ab.log.ownerId = Padded("CFI1234567", 16);
         sel.mode = Selection::Mode::Print;
         SetMarks({});
     }
 
     // Marks columns (7 to 26) and builds the marks line the dialog would.
     void SetMarks(const std::vector<int>& columns) {
-        for (auto& mark : ab.marks) mark.clear();
-        for (int c : columns) ab.marks[static_cast<std::size_t>(c)] = "*";
+        for (auto& mark : ab.sums.marks) mark.clear();
+        for (int c : columns) ab.sums.marks[static_cast<std::size_t>(c)] = "*";
         sel.selectionMarksLine = MarksLine(columns);
     }
 
@@ -235,7 +235,7 @@ TEST(PrintTexts, FixedLinesOfThePages) {
     Bench b;
     EXPECT_EQ(TitleLine("1988"), kTitleLine);
     EXPECT_LE(TitleLine("1988").size(), 78u);
-    EXPECT_EQ(OwnerLine(b.ab.ownerName, b.ab.ownerId), kOwnerLine);
+    EXPECT_EQ(OwnerLine(b.ab.log.ownerName, b.ab.log.ownerId), kOwnerLine);
     EXPECT_EQ(HoursHeading(b.ab.headingLine), HoursHeadingText());
     EXPECT_EQ(HoursHeading(b.ab.headingLine).size(), 135u);
     EXPECT_EQ(CostHeading(b.ab.headingLine), CostHeadingText());
@@ -343,7 +343,7 @@ TEST(PrintJob, ListingsBreakAfterFortyNineLines) {
         const std::string want = Listing("HOURS", HoursHeadingText(), hoursMarks, hours) +
                                  Listing("COST", CostHeadingText(), "", cost) + TotalsPage(t);
         EXPECT_TRUE(SameBytes(b.m.Printed(), want));
-        EXPECT_EQ(b.ab.selectiveSums[31], 10.0 * count);
+        EXPECT_EQ(b.ab.sums.selectiveSums[31], 10.0 * count);
     }
 }
 
@@ -360,7 +360,7 @@ TEST(PrintJob, CostListingCarriesTheRunningTotal) {
     EXPECT_EQ(b.m.dir.Read("COST"),
               "07/21|KSFO____|KLAX____| 1.0   100                100        100     100.00\r\n"
               "07/22|KSFO____|KLAX____| 2.5    45  12.5     0   57.5      157.5      23.00\r\n");
-    EXPECT_EQ(b.ab.selectiveSums[31], 157.5);
+    EXPECT_EQ(b.ab.sums.selectiveSums[31], 157.5);
 }
 
 // The running cost adds each line's cost as the pilot typed it: a cost of
@@ -406,7 +406,7 @@ TEST(PrintJob, TotalsOnlyPrintsTheTotalsPageAndLeavesTheSpoolFiles) {
     t.year[10] = t.year[27] = 2;
     t.year[28] = t.year[31] = 20;
     EXPECT_TRUE(SameBytes(b.m.Printed(), TotalsPage(t)));
-    EXPECT_EQ(b.ab.selectiveSums[31], 10);
+    EXPECT_EQ(b.ab.sums.selectiveSums[31], 10);
 }
 
 // Column 10 marked, titled PIC: selective 12.3, year 100.5, lifetime
@@ -424,9 +424,9 @@ TEST(PrintJob, TotalsPageLines) {
     b.Put(2, hours("2.4", "0.2"));
     b.Put(3, hours(" . ", "0.1"));  // not counted: nothing in the marked column
     for (int n = 4; n <= 12; ++n) b.Put(n, hours("9.8", " . "));
-    b.ab.priorTotals[10] = 1000;
-    b.ab.priorTotals[11] = 0.1;
-    b.ab.priorTotals[28] = 1234.56;
+    b.ab.sums.priorTotals[10] = 1000;
+    b.ab.sums.priorTotals[11] = 0.1;
+    b.ab.sums.priorTotals[28] = 1234.56;
     b.sel.totalsOnly = true;
     b.Print(1, 3);
 
@@ -445,8 +445,8 @@ TEST(PrintJob, TotalsPageLines) {
     EXPECT_NE(got.find("\r\n     *10.- PIC    =         12.3         100.5           1100.5\r\n"), std::string::npos);
     EXPECT_NE(got.find("\r\n      11.- SIC    =          0.9           1.0              1.1\r\n"), std::string::npos);
     EXPECT_NE(got.find("\r\n      28.- FUEL   = $        0.+  $        0.+     $  1234.56.+\r\n"), std::string::npos);
-    EXPECT_EQ(b.ab.yearTotals[11], 0.7 + 0.2 + 0.1);  // the sum really is below 1
-    EXPECT_LT(b.ab.yearTotals[11], 1.0);
+    EXPECT_EQ(b.ab.sums.yearTotals[11], 0.7 + 0.2 + 0.1);  // the sum really is below 1
+    EXPECT_LT(b.ab.sums.yearTotals[11], 1.0);
 }
 
 TEST(PrintJob, EscDuringTheHoursListingEjectsThePageAndStops) {
@@ -511,8 +511,8 @@ std::string DirectStream() {
     const std::string year = ThreeFlightYear();
     for (int n = 1; n <= 300; ++n)
         b.ab.Line(n) = EntryLineFromRecord(std::string_view(year).substr(static_cast<std::size_t>(n) * 86, 86));
-    b.ab.ownerName = "           Jo Pilot";
-    b.ab.ownerId = "CFI12345  567890";
+    b.ab.log.ownerName = "           Jo Pilot";
+    b.ab.log.ownerId = "CFI12345  567890";
     b.Print(1, 3);
     return b.m.Printed();
 }

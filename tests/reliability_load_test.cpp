@@ -193,9 +193,9 @@ TEST(LoadHeld, AFullYearAtItsLimitsOverTwoHundredYears) {
 
     for (int c = 7; c <= 31; ++c) {
         SCOPED_TRACE("column " + std::to_string(c));
-        EXPECT_NEAR(ab.selectiveSums[static_cast<std::size_t>(c)], sums[static_cast<std::size_t>(c)], 1e-6);
-        EXPECT_NEAR(ab.yearTotals[static_cast<std::size_t>(c)], sums[static_cast<std::size_t>(c)], 1e-6);
-        EXPECT_EQ(ab.priorTotals[static_cast<std::size_t>(c)], prior[static_cast<std::size_t>(c)]);
+        EXPECT_NEAR(ab.sums.selectiveSums[static_cast<std::size_t>(c)], sums[static_cast<std::size_t>(c)], 1e-6);
+        EXPECT_NEAR(ab.sums.yearTotals[static_cast<std::size_t>(c)], sums[static_cast<std::size_t>(c)], 1e-6);
+        EXPECT_EQ(ab.sums.priorTotals[static_cast<std::size_t>(c)], prior[static_cast<std::size_t>(c)]);
     }
 
     // The sums box after F3.

@@ -114,15 +114,15 @@ struct Bench {
     Airbook ab{m.machine};
 
     Bench() {
-        ab.yearText = "1988";
+        ab.log.yearText = "1988";
         ab.columnTitle = DefaultTitles(m);
         ab.headingLine = MakeHeadingLine(ab.columnTitle);
-        ab.labelLine = MakeLabelLine(ab.yearText);
+        ab.labelLine = MakeLabelLine(ab.log.yearText);
         ab.blankLine = MakeBlankLine();
         ab.endMarkerLine = MakeEndMarkerLine();
         ab.selectPrefix = MakeSelectPrefix();
-        ab.yearLog.assign(EndMarkerLineNumber + 1, ab.blankLine);
-        ab.yearLog[0].clear();
+        ab.log.lines.assign(EndMarkerLineNumber + 1, ab.blankLine);
+        ab.log.lines[0].clear();
         for (std::size_t i = 0; i < kYear.size(); ++i) ab.Line(static_cast<int>(i) + 1) = EntryText(kYear[i]);
         ab.Line(EndMarkerLineNumber) = ab.endMarkerLine;
     }
@@ -166,7 +166,7 @@ TEST(SelectionDialog, RangeAndStatusRow) {
     for (const RangeCase& rc : kRanges) {
         SCOPED_TRACE(rc.name);
         Bench b;
-        b.ab.lastDayLine = rc.lastDayLine;
+        b.ab.log.lastDayLine = rc.lastDayLine;
         b.Answer(rc.answers);
         const Selection sel = SelectionDialog(b.ab, rc.mode);
         EXPECT_FALSE(sel.aborted);
@@ -204,7 +204,7 @@ TEST(SelectionDialog, FiltersMarksAndTotalsOnly) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Bench b;
-        b.ab.marks[12] = "*";  // left over from an earlier dialog
+        b.ab.sums.marks[12] = "*";  // left over from an earlier dialog
         b.Answer(tc.answers, tc.subKeys);
         const Selection sel = SelectionDialog(b.ab, Selection::Mode::Print);
         EXPECT_FALSE(sel.aborted);
@@ -213,8 +213,8 @@ TEST(SelectionDialog, FiltersMarksAndTotalsOnly) {
         EXPECT_EQ(sel.totalsOnly, tc.totalsOnly);
         std::string marked;
         for (int c = 0; c < 32; ++c)
-            if (!b.ab.marks[static_cast<std::size_t>(c)].empty()) {
-                EXPECT_EQ(b.ab.marks[static_cast<std::size_t>(c)], "*");
+            if (!b.ab.sums.marks[static_cast<std::size_t>(c)].empty()) {
+                EXPECT_EQ(b.ab.sums.marks[static_cast<std::size_t>(c)], "*");
                 marked += static_cast<char>('A' + c - 7);
             }
         EXPECT_EQ(marked, tc.marked);
@@ -255,18 +255,18 @@ TEST(SelectionDialog, AbortingKeepsOrSwitchesMarks) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Bench b;
-        b.ab.marks[10] = "*";
-        b.ab.selectiveSums[10] = 2.5;
+        b.ab.sums.marks[10] = "*";
+        b.ab.sums.selectiveSums[10] = 2.5;
         b.Answer(tc.answers, tc.subKeys);
         const Selection sel = SelectionDialog(b.ab, Selection::Mode::Sum);
         EXPECT_TRUE(sel.aborted);
-        EXPECT_EQ(b.ab.key, Key::Char('X'));
+        EXPECT_EQ(b.ab.handledKey, Key::Char('X'));
         EXPECT_TRUE(b.m.console.ScriptDone());
         std::string marked;
         for (int c = 7; c <= 26; ++c)
-            if (!b.ab.marks[static_cast<std::size_t>(c)].empty()) marked += static_cast<char>('A' + c - 7);
+            if (!b.ab.sums.marks[static_cast<std::size_t>(c)].empty()) marked += static_cast<char>('A' + c - 7);
         EXPECT_EQ(marked, tc.marked);
-        EXPECT_EQ(b.ab.selectiveSums[10], 2.5);
+        EXPECT_EQ(b.ab.sums.selectiveSums[10], 2.5);
         // The status row is written only by a dialog that runs to its end.
         EXPECT_EQ(b.ab.screen.DumpColors().substr(15 * 81, 9).find('B'), std::string::npos);
     }
@@ -293,8 +293,8 @@ TEST(SelectionDialog, DiscardsKeysTypedAheadOfTheSubFieldStep) {
     b.m.console.TypeAhead(Key::Char('A')).TypeAhead(Key::Char('\r'));
     b.m.console.Type("B\r");
     SelectionDialog(b.ab, Selection::Mode::Sum);
-    EXPECT_TRUE(b.ab.marks[7].empty());
-    EXPECT_EQ(b.ab.marks[8], "*");
+    EXPECT_TRUE(b.ab.sums.marks[7].empty());
+    EXPECT_EQ(b.ab.sums.marks[8], "*");
 }
 
 // ---- The summing pass and the balance -------------------------------------
@@ -328,7 +328,7 @@ TEST(SumSelected, CountsTheLinesThatPassTheFiltersAndMarks) {
         sel.lastLine = tc.last;
         sel.makeModelFilter = tc.makeModel;
         sel.tailFilter = tc.tail;
-        for (int c : tc.marks) b.ab.marks[static_cast<std::size_t>(c)] = "*";
+        for (int c : tc.marks) b.ab.sums.marks[static_cast<std::size_t>(c)] = "*";
         std::vector<int> counted;
         SumSelected(b.ab, sel, [&](int n) { counted.push_back(n); });
         std::vector<int> expected = tc.counted;
@@ -339,16 +339,16 @@ TEST(SumSelected, CountsTheLinesThatPassTheFiltersAndMarks) {
         ColumnTotals sums{};
         for (int n : expected)
             for (int c = 7; c <= 30; ++c) sums[static_cast<std::size_t>(c)] += CellValue(ColumnText(b.ab.Line(n), c));
-        EXPECT_EQ(b.ab.selectiveSums, sums);
+        EXPECT_EQ(b.ab.sums.selectiveSums, sums);
     }
 }
 
 TEST(SumSelected, ClearsEveryColumnAndShowsSumming) {
     Bench b;
-    for (auto& s : b.ab.selectiveSums) s = 99;
-    b.ab.selectiveSums[0] = 0;
-    for (int c = 1; c <= 6; ++c) b.ab.selectiveSums[static_cast<std::size_t>(c)] = 0;
-    b.ab.screen.SetColor(15, 1);
+    for (auto& s : b.ab.sums.selectiveSums) s = 99;
+    b.ab.sums.selectiveSums[0] = 0;
+    for (int c = 1; c <= 6; ++c) b.ab.sums.selectiveSums[static_cast<std::size_t>(c)] = 0;
+    b.ab.screen.SetColor(ColorRole::Prompt);
     Selection sel;
     sel.firstLine = 2;
     sel.lastLine = 2;
@@ -358,7 +358,7 @@ TEST(SumSelected, ClearsEveryColumnAndShowsSumming) {
     expected[11] = 2;
     expected[27] = 2;
     expected[28] = 60;
-    EXPECT_EQ(b.ab.selectiveSums, expected);
+    EXPECT_EQ(b.ab.sums.selectiveSums, expected);
     EXPECT_EQ(b.ab.screen.RowText(StatusRow).substr(0, 11), "  SUMMING  ");
     EXPECT_EQ(b.ab.screen.DumpColors().substr(15 * 81, 11), ".BBBBBBBBB.");
     EXPECT_FALSE(b.ab.screen.CursorVisible());
@@ -367,7 +367,7 @@ TEST(SumSelected, ClearsEveryColumnAndShowsSumming) {
 
 TEST(BalanceYear, AddsEveryLineWithoutFilters) {
     Bench b;
-    b.ab.marks[26] = "*";
+    b.ab.sums.marks[26] = "*";
     b.ab.Line(300) = EntryText({"12/31", "", "", {{29, "  100"}, {30, "  2.5"}, {26, "9.9"}}});
     b.ab.Line(301) = std::string(157, '9');  // the end marker row is not part of the year
     BalanceYear(b.ab);
@@ -381,7 +381,7 @@ TEST(BalanceYear, AddsEveryLineWithoutFilters) {
     expected[29] = 100;
     expected[30] = 2.5;
     expected[31] = 245;
-    for (int c = 7; c <= 31; ++c) EXPECT_DOUBLE_EQ(b.ab.yearTotals[static_cast<std::size_t>(c)], expected[static_cast<std::size_t>(c)]) << c;
+    for (int c = 7; c <= 31; ++c) EXPECT_DOUBLE_EQ(b.ab.sums.yearTotals[static_cast<std::size_t>(c)], expected[static_cast<std::size_t>(c)]) << c;
     EXPECT_EQ(b.ab.screen.RowText(StatusRow).substr(0, 12), " BALANCING  ");
     EXPECT_EQ(b.ab.screen.DumpColors().substr(15 * 81, 12), "BBBBBBBBBBB.");
     EXPECT_FALSE(b.ab.screen.CursorVisible());
@@ -391,7 +391,7 @@ TEST(BalanceYear, AddsEveryLineWithoutFilters) {
 
 TEST(SumsBox, GoldenWithMarksAndNumberTexts) {
     Bench b;
-    auto& s = b.ab.selectiveSums;
+    auto& s = b.ab.sums.selectiveSums;
     s[7] = 4;
     s[8] = 0.5;
     s[10] = 0.7 + 0.2 + 0.1;  // just below 1 in binary
@@ -402,11 +402,11 @@ TEST(SumsBox, GoldenWithMarksAndNumberTexts) {
     s[27] = 12345678;
     s[28] = 142.5;
     s[30] = 0.00000015;
-    b.ab.marks[10] = "*";
-    b.ab.marks[26] = "*";
-    b.ab.cursorRow = 7;
-    b.ab.cursorColumn = 33;
-    b.ab.screen.SetColor(15, 1);
+    b.ab.sums.marks[10] = "*";
+    b.ab.sums.marks[26] = "*";
+    b.ab.view.cursorRow = 7;
+    b.ab.view.cursorColumn = 33;
+    b.ab.screen.SetColor(ColorRole::Prompt);
     SumsBox(b.ab);
     std::string box;
     for (int r = 17; r <= 22; ++r) box += b.ab.screen.RowText(r) + "\n";
