@@ -23,6 +23,7 @@
 #include "airledger/print_queue.h"
 #include "airledger/prints.h"
 #include "airledger/roles.h"
+#include "airledger/status.h"
 #include "airledger/totals.h"
 
 namespace air::ledger {
@@ -155,11 +156,25 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+TimeFormat TimeOption(const Invocation& inv) {
+    TimeFormat time = TimeFormat::Decimal;
+    if (!ParseTimeFormat(inv.Option("time", "decimal"), time)) throw UsageError("--time must be decimal or hhmm");
+    return time;
+}
+
+Date OnOption(const Invocation& inv, LedgerIo& io) {
+    if (!inv.Has("on")) return io.today();
+    const auto on = ParseIsoDate(inv.Option("on"));
+    if (!on) throw UsageError("--on must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option("on") + "\"");
+    return *on;
+}
+
 int RunTotals(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "text");
     if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+    const TimeFormat time = TimeOption(inv);
     LedgerFolder folder(FolderOption(inv), &io.err);
-    WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text));
+    WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
     return ExitOk;
 }
 
@@ -169,13 +184,7 @@ int RunCurrency(const Invocation& inv, LedgerIo& io) {
     CurrencyQuery q;
     q.count = ParsePositive("count", inv.Option("count", "3"));
     q.days = ParseWhole("days", inv.Option("days", "90"), 1, 3660);
-    if (inv.Has("on")) {
-        const auto on = ParseIsoDate(inv.Option("on"));
-        if (!on) throw UsageError("--on must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option("on") + "\"");
-        q.on = *on;
-    } else {
-        q.on = io.today();
-    }
+    q.on = OnOption(inv, io);
     LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     q.column = FindColumn(titles, column);
@@ -231,6 +240,21 @@ constexpr char PaperHelp[] =
     "                       the system's: PAPERSIZE, PAPERCONF, /etc/papersize;\n"
     "                       letter where none is set)";
 
+int RunStatus(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const TimeFormat time = TimeOption(inv);
+    const Date on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const StatusReport report = BuildStatus(folder, titles, roles, on, time);
+    WriteOutput(inv, io, format == "json" ? StatusJson(report) : StatusText(report));
+    return ExitOk;
+}
+
+const OptionSpec TimeSpec = {"time", "FORMAT", "hours as decimal tenths (default) or hhmm (hours:minutes)"};
+
 const Command CommandRows[] = {
     {"prints", "the new printouts of LPT1 as PDFs in prints/", "[--paper NAME] [--dir DIR]",
      "Makes what airbook and airtitle have printed to LPT1 since the last time\n"
@@ -280,7 +304,7 @@ const Command CommandRows[] = {
      "titles of LOGTITLE.LGG (TOTAL$ is the sum of the three cost columns).\n"
      "A year's record is what airbook stored when the year was last left after\n"
      "a change.\n",
-     {{"format", "FORMAT", "text (default) or csv"}}, false, RunTotals},
+     {{"format", "FORMAT", "text (default) or csv"}, TimeSpec}, false, RunTotals},
     {"currency", "how much of a column the last N days hold",
      "--column TITLE|NUMBER [--count N] [--days N]\n"
      "                          [--on yyyy-mm-dd] [-o FILE] [--dir DIR]",
@@ -317,6 +341,23 @@ const Command CommandRows[] = {
        "write a starting LOGROLES.TXT into the folder, with\n"
        "                       the roles now in force (an existing one is kept)"}},
      false, RunRoles},
+    {"status", "currency, flight review and medical on a day",
+     "[--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
+     "                        [-o FILE] [--dir DIR]",
+     "The pilot's standing on a day (default: today) from every year file of the\n"
+     "folder, as the columns' roles say (airledger roles): passenger currency by\n"
+     "category and class, day and night to a full stop, in tailwheel airplanes\n"
+     "by the tailwheel list and per model by the type-rating list (14 CFR\n"
+     "61.57(a), (b)); instrument currency by category, with the grace period of\n"
+     "6 more calendar months and the proficiency check (61.57(c), (d)); the\n"
+     "flight review (61.56); the medical by class and age at examination\n"
+     "(61.23); and the rules of LOGROLES.TXT. Each item says through which day\n"
+     "it holds if nothing more is flown, with a warning inside 30 days.\n"
+     "Takeoffs are not logged: every landing is taken as a takeoff too.\n",
+     {{"on", "DATE", "the day to judge (default: today)"},
+      {"format", "FORMAT", "text (default) or json"},
+      TimeSpec},
+     false, RunStatus},
 };
 
 }  // namespace

@@ -478,8 +478,8 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             const auto role = RoleFromName(w[2]);
             if (!role || *role == Role::None || IsClassRole(*role)) fail("\"" + w[2] + "\" is no role to count");
             r.role = *role;
-            const auto count = WholeNumber<int>(w[3]);
-            if (!count || *count < 1 || *count > 9999) fail("\"" + w[3] + "\" is no count from 1 to 9999");
+            const auto count = WholeNumber<double>(w[3]);
+            if (!count || !(*count > 0) || *count > 9999) fail("\"" + w[3] + "\" is no count above 0 up to 9999");
             r.count = *count;
             const std::string& window = w[4];
             const auto length = window.size() > 1 ? WholeNumber<int>(std::string_view(window).substr(0, window.size() - 1))

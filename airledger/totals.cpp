@@ -41,8 +41,9 @@ std::string Heading(const TitleSet& titles, int column) {
 
 }  // namespace
 
-std::string TotalText(int column, double value, bool fixed) {
+std::string TotalText(int column, double value, bool fixed, TimeFormat time) {
     const double r = Rounded(column, value);
+    if (time == TimeFormat::HoursMinutes && column >= 10 && column <= TotalTimeColumn) return HoursText(r, time);
     if (!fixed) return NumberCell(r);
     char buf[64];
     if (IsMoney(column))
@@ -78,7 +79,7 @@ std::vector<TotalsRow> TotalsRows(LedgerFolder& folder) {
     return rows;
 }
 
-std::string TotalsTable(LedgerFolder& folder, TotalsFormat format) {
+std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat time) {
     const TitleSet titles = folder.Titles();
     const std::vector<TotalsRow> rows = TotalsRows(folder);
     std::string out;
@@ -89,7 +90,7 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format) {
         for (const TotalsRow& row : rows) {
             out += CsvField(row.label);
             for (int c = FirstTotalsColumn; c <= LastTotalsColumn; ++c)
-                out += "," + TotalText(c, row.totals[static_cast<std::size_t>(c)], false);
+                out += "," + TotalText(c, row.totals[static_cast<std::size_t>(c)], false, time);
             out += "\r\n";
         }
         return out;
@@ -109,7 +110,7 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format) {
         for (const TotalsRow& row : rows) {
             line = AlignedLeft(row.label, LabelWidth);
             for (int c = from; c <= to; ++c)
-                line += " " + AlignedRight(TotalText(c, row.totals[static_cast<std::size_t>(c)], true), CellWidth - 1);
+                line += " " + AlignedRight(TotalText(c, row.totals[static_cast<std::size_t>(c)], true, time), CellWidth - 1);
             out += line + "\n";
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "airledger/hours_text.h"
 #include "airledger/ledger_folder.h"
 #include "centlog.h"
 
@@ -23,9 +24,10 @@ struct TotalsRow {
 std::vector<TotalsRow> TotalsRows(LedgerFolder& folder);
 
 // A total as the table shows it: counts and hours to the tenth (a count
-// without a fraction as a whole number), money to the cent.
-std::string TotalText(int column, double value, bool fixed);
+// without a fraction as a whole number), money to the cent; the hours
+// columns (10 to 27) as hours and minutes when asked.
+std::string TotalText(int column, double value, bool fixed, TimeFormat time = TimeFormat::Decimal);
 
-std::string TotalsTable(LedgerFolder& folder, TotalsFormat format);
+std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat time = TimeFormat::Decimal);
 
 }  // namespace air::ledger

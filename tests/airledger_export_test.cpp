@@ -232,6 +232,21 @@ TEST(LedgerTotals, CarriedForwardEachYearAndLifetimeAsCsv) {
               "Lifetime,4,0,0,5.3" + Zeros(16) + ",1005.3,385,37.5,0,422.5\r\n");
 }
 
+// Hours and minutes: a tenth is six minutes; counts and money stay as
+// they are.
+TEST(LedgerTotals, HoursAsHoursAndMinutes) {
+    TotalsFolder f;
+    const Outcome r = Ledger(f.dir, {"totals", "--format", "csv", "--time", "hhmm"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    std::string zeros;
+    for (int i = 0; i < 16; ++i) zeros += ",0:00";
+    EXPECT_NE(r.out.find("\r\n1988,4,0,0,5:18" + zeros + ",5:18,135,37.5,0,172.5\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\nLifetime,4,0,0,5:18" + zeros + ",1005:18,385,37.5,0,422.5\r\n"), std::string::npos)
+        << r.out;
+    const Outcome text = Ledger(f.dir, {"totals", "--time", "hhmm"});
+    EXPECT_NE(text.out.find("\nLifetime          1005:18    385.00"), std::string::npos) << text.out;
+}
+
 TEST(LedgerTotals, TextTableInBlocksThatFitEightyColumns) {
     TotalsFolder f;
     const Outcome r = Ledger(f.dir, {"totals"});

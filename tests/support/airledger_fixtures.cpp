@@ -1,6 +1,7 @@
 // The fixture folders and streams of the airledger tests.
 #include "support/airledger_fixtures.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "airbook/airbook.h"
@@ -40,6 +41,23 @@ FixtureLine Flight(const std::string& date, const std::string& from, const std::
     l.date = date;
     l.from = from;
     l.to = to;
+    return l;
+}
+
+FixtureLine Logged(const std::string& date, const std::string& makeModel,
+                   std::initializer_list<std::pair<int, double>> cells, const std::string& remarks) {
+    FixtureLine l = Flight(date, "KPAO    ", "KPAO    ");
+    l.makeModel = (makeModel + std::string(7, '_')).substr(0, 7);
+    l.remarks = (remarks + std::string(19, '_')).substr(0, 19);
+    for (const auto& [column, value] : cells) {
+        const int tenths = static_cast<int>(std::lround(value * 10));
+        if (column <= 9)
+            l.counts[column - 7] = static_cast<unsigned char>(std::lround(value) + 10);
+        else if (column <= 26)
+            l.tenths[column - 10] = static_cast<unsigned char>(tenths + 100);
+        else
+            l.totalTenths = tenths;
+    }
     return l;
 }
 

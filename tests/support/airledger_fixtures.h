@@ -32,6 +32,11 @@ std::string LedgerYearFile(const std::vector<FixtureLine>& lines, int records = 
 // A flight: date, from, to; the other fields as an untouched line.
 FixtureLine Flight(const std::string& date, const std::string& from, const std::string& to);
 
+// A line by column number: counts (7 to 9), hours (10 to 26) and total
+// time (27) as typed; remarks and make & model over their "_" fill.
+FixtureLine Logged(const std::string& date, const std::string& makeModel,
+                   std::initializer_list<std::pair<int, double>> cells, const std::string& remarks = "");
+
 // The flight of 07/20/1988: KSFO to KLAX in a PA28-18 N123A, one landing,
 // 1.5 hours in column 10 and as total time, fuel 45 and misc 12.5.
 FixtureLine TrainingFlight();
