@@ -24,6 +24,8 @@
 #include "airledger/prints.h"
 #include "airledger/roles.h"
 #include "airledger/status.h"
+#include "airledger/check.h"
+#include "airledger/experience.h"
 #include "airledger/totals.h"
 
 namespace air::ledger {
@@ -253,6 +255,32 @@ int RunStatus(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+int RunExperience(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const TimeFormat time = TimeOption(inv);
+    LedgerFolder folder(FolderOption(inv));
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const ExperienceFormat f = format == "csv" ? ExperienceFormat::Csv
+                               : format == "json" ? ExperienceFormat::Json
+                                                  : ExperienceFormat::Text;
+    WriteOutput(inv, io, ExperienceTable(ExperienceRows(folder, roles), f, time));
+    return ExitOk;
+}
+
+int RunCheck(const Invocation& inv, LedgerIo& io) {
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv));
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.operands.empty()) years = folder.Years();
+    const std::vector<Finding> findings = CheckLog(folder, titles, roles, years);
+    WriteOutput(inv, io, FindingsText(findings));
+    return findings.empty() ? ExitOk : ExitFailed;
+}
+
 const OptionSpec TimeSpec = {"time", "FORMAT", "hours as decimal tenths (default) or hhmm (hours:minutes)"};
 
 const Command CommandRows[] = {
@@ -358,6 +386,30 @@ const Command CommandRows[] = {
       {"format", "FORMAT", "text (default) or json"},
       TimeSpec},
      false, RunStatus},
+    {"experience", "the experience table of a certificate application",
+     "[--format text|csv|json] [--time decimal|hhmm] [-o FILE] [--dir DIR]",
+     "The record of pilot time in the layout of FAA form 8710-1, from every line\n"
+     "of every year file, by category: airplanes, rotorcraft, powered lift,\n"
+     "gliders, lighter than air, and simulators/training devices. Columns:\n"
+     "total, instruction received, solo, PIC, SIC, cross-country instruction,\n"
+     "solo, PIC and SIC, instrument, night instruction received, night\n"
+     "takeoffs/landings, night PIC and SIC, night takeoffs/landings as PIC,\n"
+     "number of flights (lines with hours). A crossed column (cross-country\n"
+     "PIC, say) takes the smaller of the two columns on each line. The totals\n"
+     "carried forward in CENTURY.LGG record 1, and a year that is only a\n"
+     "century record, are rows of their own: they cannot be split by category.\n",
+     {{"format", "FORMAT", "text (default), csv or json"}, TimeSpec}, false, RunExperience},
+    {"check", "where the log contradicts itself", "[YEAR...] [-o FILE] [--dir DIR]",
+     "Lists the lines where the log contradicts itself, one a line with the year\n"
+     "and the line number: class hours that do not add up to total time (time\n"
+     "in a training device may be in it or not), day plus night not equal to\n"
+     "total time, PIC + SIC + dual received below total time, more night\n"
+     "landings than landings, a date that cannot be read or goes backwards, and\n"
+     "a century record that does not equal its year file's totals. A check\n"
+     "whose columns have no role (airledger roles) is left out. Nothing is\n"
+     "printed for a log without contradictions; the exit status is 1 when\n"
+     "anything is found.\n",
+     {}, true, RunCheck},
 };
 
 }  // namespace
