@@ -259,7 +259,7 @@ int RunExperience(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "text");
     if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
     const TimeFormat time = TimeOption(inv);
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
     const ExperienceFormat f = format == "csv" ? ExperienceFormat::Csv
@@ -272,7 +272,7 @@ int RunExperience(const Invocation& inv, LedgerIo& io) {
 int RunCheck(const Invocation& inv, LedgerIo& io) {
     std::vector<int> years;
     for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
-    LedgerFolder folder(FolderOption(inv));
+    LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
     if (inv.operands.empty()) years = folder.Years();
