@@ -75,8 +75,24 @@ tt_tmux() {
 
 tt_stop() {
     if [[ -n $TT_SOCKET ]]; then
+        # tmux gives each pane a session of its own: whatever the test left
+        # running in it must not outlive the test (a program that missed its
+        # hang-up would otherwise go on using the processor).
+        local sid
+        sid=$(tmux -L "$TT_SOCKET" display-message -p -t "$TT_TARGET" '#{pane_pid}' 2>/dev/null) || sid=""
         tmux -L "$TT_SOCKET" kill-server >/dev/null 2>&1 || true
         TT_SOCKET=""
+        if [[ -n $sid ]]; then
+            local i
+            for ((i = 0; i < 50; i++)); do
+                pgrep -s "$sid" >/dev/null 2>&1 || break
+                sleep 0.1
+            done
+            if pgrep -s "$sid" >/dev/null 2>&1; then
+                echo "note: processes of the pane still ran 5 s after the hang-up; killed: $(pgrep -s "$sid" -a | tr '\n' ';')" >&2
+                pkill -KILL -s "$sid" 2>/dev/null || true
+            fi
+        fi
     fi
 }
 
@@ -118,7 +134,11 @@ tt_start() {
     TT_MODES="$TT_TMP/modes.$TT_COUNT"
     local cmd q
     q=$(printf '%q' "$TT_MODES")
-    cmd="stty -g >$q.before; $(printf '%q ' env "TERM=$term" "${envs[@]}" "$@")"
+    # LeakSanitizer's stop-the-world tracer can deadlock at an exit that
+    # follows a hang-up (the process then spins for ever); leaks are the
+    # unit tests' business, the terminal tests watch the terminal.
+    local asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    cmd="stty -g >$q.before; $(printf '%q ' env "TERM=$term" "$asan" "${envs[@]}" "$@")"
     cmd+="; echo \$? >$q.status; stty -g >$q.after; mv $q.status $(printf '%q' "$TT_STATUS")"
     cmd+="; exec sleep 86400"
     # The command line is quoted for bash, so bash runs it.
