@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "airbook/airbook.h"
 #include "airledger/command_line.h"
@@ -277,6 +279,30 @@ TEST(LedgerPrints, AFailureAtAnyFileOperationChangesNothing) {
         const PrintsResult again = ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, nullptr});
         ASSERT_EQ(again.made.size(), 1u);
         EXPECT_EQ(test::PdfPages(again.made[0]), PrintedPagesOf(titles));
+    }
+}
+
+// Two conversions at once (two terminals closing airbook together) take
+// turns on LPT1: the printout becomes one PDF, not two.
+TEST(LedgerPrints, TwoConversionsAtOnceMakeOnePdf) {
+    for (int round = 0; round < 10; ++round) {
+        test::TempDir dir;
+        dir.Write("LPT1", test::AirtitlePrintout());
+        std::atomic<int> ready = 0;
+        std::vector<std::string> made[2];
+        auto convert = [&](int i) {
+            ++ready;
+            while (ready < 2) {
+            }
+            made[i] = ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, nullptr}).made;
+        };
+        std::thread a(convert, 0), b(convert, 1);
+        a.join();
+        b.join();
+        EXPECT_EQ(made[0].size() + made[1].size(), 1u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("prints")),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 

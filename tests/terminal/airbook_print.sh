@@ -3,7 +3,7 @@
 # printed into the file LPT1 of the data folder; then, with LPT1 a FIFO that
 # nobody reads, the program keeps trying again (an alert sweep, so a bell,
 # at every try) and, once a reader attaches, prints the bytes a ready
-# printer gets.
+# printer gets. Then the real airledger makes the job a PDF in prints/.
 set -uo pipefail
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/logbook.bash"
@@ -117,3 +117,16 @@ tt_send Escape
 status=$(tt_wait_exit) || exit 1
 [[ $status == 0 ]] || tt_fail "exit status $status after Esc"
 tt_pass "once a reader attaches the job is printed whole, byte for byte as a ready printer gets it"
+
+# --- The real airledger turns the printed job into one PDF in prints/,
+# named by today's date (the date on its signature lines) and the year. ---
+ledger=$(tt_bin airledger) || exit 1
+made=$("$ledger" --dir "$data" prints --paper letter) || tt_fail "airledger prints failed"
+[[ $made == "$data/prints/$(date +%F)_log1988.pdf" ]] || tt_fail "airledger prints made '$made'"
+# pdftotext spaces the double-width print out; blanks are squeezed.
+text=$(pdftotext -layout "$made" - | tr -s " ") || tt_fail "pdftotext cannot read $made"
+for want in "HOURS Page - 1 -" "COST Page - 1 -" "TOTALS 1988" "07/23|KLAX" "Signature"; do
+    grep -qF -- "$want" <<<"$text" || tt_fail "the PDF lacks '$want'"
+done
+[[ -z $("$ledger" --dir "$data" prints) ]] || tt_fail "a second conversion made another PDF"
+tt_pass "airledger prints made $made of the job, and nothing more the second time"
