@@ -306,7 +306,7 @@ TEST(LedgerPrints, TwoConversionsAtOnceMakeOnePdf) {
     }
 }
 
-TEST(LedgerPrints, ADeviceOrPipeAsLpt1IsLeftAlone) {
+TEST(LedgerPrints, ADeviceOrPipeAsLpt1IsLeftAloneAHugeFileRefused) {
     test::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("LPT1").c_str(), 0600), 0);
     auto r = test::RunLedgerOn(dir, {"prints"});  // would hang if it opened the pipe
@@ -318,6 +318,17 @@ TEST(LedgerPrints, ADeviceOrPipeAsLpt1IsLeftAlone) {
     EXPECT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"LPT1"});
+
+    // A file far larger than any printout (a disk image copied over it, say)
+    // is refused at once, not read into memory.
+    ::unlink(dir.File("LPT1").c_str());
+    dir.Write("LPT1", "");
+    ASSERT_EQ(::truncate(dir.File("LPT1").c_str(), 1L << 30), 0);
+    r = test::RunLedgerOn(dir, {"prints"});
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err, "airledger: LPT1 in " + dir.Path() +
+                         " holds 1024 MB not yet converted: that is no printout of airbook or airtitle (airledger "
+                         "pdf renders a whole file)\n");
 
     // No LPT1 at all: nothing printed yet, nothing to say.
     test::TempDir empty;
