@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "airledger/export.h"
 #include "airledger/ledger_folder.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
@@ -203,12 +204,7 @@ std::string JoinWords(const std::vector<std::string>& words, const char* separat
 }
 
 std::string Quoted(const std::string& word) {
-    return word.find_first_of(" \t#") == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
-}
-
-std::string PadRight(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
+    return word.find_first_of(" \t\r#") == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
 }
 
 std::string WindowText(const GenericRule& r) { return std::to_string(r.window) + (r.calendarMonths ? "m" : "d"); }
@@ -216,16 +212,10 @@ std::string WindowText(const GenericRule& r) { return std::to_string(r.window) +
 std::string RuleFilterText(const GenericRule& r) {
     if (r.classFilter) return " class " + std::string(RoleName(*r.classFilter));
     if (r.categoryFilter) return std::string(" category ") + CategoryWords[static_cast<int>(*r.categoryFilter)];
-    if (!r.listFilter.empty()) return " list " + r.listFilter;
+    if (!r.listFilter.empty()) return " list " + Quoted(r.listFilter);
     return "";
 }
 
-std::string NumberWord(double x) {
-    std::string s = std::to_string(x);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
 
 }  // namespace
 
@@ -550,7 +540,7 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
         case RoleSource::Unrecognised: source = "title not recognised"; break;
         }
         std::string line = "  " + std::string(c < 10 ? " " : "") + std::to_string(c) + "  " +
-                           PadRight(CleanTitle(titles, c), 7) + PadRight(std::string(RoleName(r)), 21) + source;
+                           AlignedLeft(CleanTitle(titles, c), 7) + AlignedLeft(std::string(RoleName(r)), 21) + source;
         // Other meanings the column has had or will have.
         std::vector<LogRoles::Assignment> others;
         for (const LogRoles::Assignment& a : roles.Assignments())
@@ -567,12 +557,12 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
     }
     out += "\nMake & model lists:\n";
     for (const auto& [name, models] : roles.Lists())
-        out += "  " + PadRight(name + ":", 18) + (models.empty() ? "(none)" : JoinWords(models, " ")) + "\n";
+        out += "  " + AlignedLeft(name + ":", 18) + (models.empty() ? "(none)" : JoinWords(models, " ")) + "\n";
     out += "\nWords in REMARKS that mark an event:\n";
     for (int e = 0; e < EventCount; ++e) {
         std::vector<std::string> quoted;
         for (const std::string& w : roles.EventWords(static_cast<Event>(e))) quoted.push_back(Quoted(w));
-        out += "  " + PadRight(std::string(EventNames[e]) + ":", 19) + (quoted.empty() ? "(none)" : JoinWords(quoted, " ")) + "\n";
+        out += "  " + AlignedLeft(std::string(EventNames[e]) + ":", 19) + (quoted.empty() ? "(none)" : JoinWords(quoted, " ")) + "\n";
     }
     out += "\nPersonal dates:\n";
     out += "  date of birth:     " + (roles.born ? IsoText(*roles.born) : std::string("not given")) + "\n";
@@ -585,7 +575,7 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
     out += "\nRules of the roles file:\n";
     if (roles.rules.empty()) out += "  (none)\n";
     for (const GenericRule& r : roles.rules)
-        out += "  " + r.name + ": " + NumberWord(r.count) + " " + std::string(RoleName(r.role)) + " in " +
+        out += "  " + r.name + ": " + NumberCell(r.count) + " " + std::string(RoleName(r.role)) + " in " +
                (r.calendarMonths ? std::to_string(r.window) + " calendar months" : std::to_string(r.window) + " days") +
                RuleFilterText(r) + "\n";
     return out;
@@ -608,7 +598,7 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
         "#   A column retitled in 1995: \"column 14 gyroplane from 1995\" below\n"
         "#   the line that says what it was before.\n";
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-        out += PadRight("column " + std::to_string(c) + " " + std::string(RoleName(roles.RoleOf(c, 0))), 36) + "# " +
+        out += AlignedLeft("column " + std::to_string(c) + " " + std::string(RoleName(roles.RoleOf(c, 0))), 36) + "# " +
                CleanTitle(titles, c) + "\n";
         std::vector<LogRoles::Assignment> later;
         for (const LogRoles::Assignment& a : roles.Assignments())
@@ -622,7 +612,11 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
         "\n# list NAME MODEL...   make & model lists; MODEL* matches every model\n"
         "# that starts so. tailwheel: passenger currency in tailwheel airplanes;\n"
         "# type-rating: currency kept per model.\n";
-    for (const auto& [name, models] : roles.Lists()) out += "list " + name + (models.empty() ? "" : " " + JoinWords(models, " ")) + "\n";
+    for (const auto& [name, models] : roles.Lists()) {
+        out += "list " + Quoted(name);
+        for (const std::string& m : models) out += " " + Quoted(m);
+        out += "\n";
+    }
     out += "\n# event NAME WORD...   words in REMARKS that mark an event\n";
     for (int e = 0; e < EventCount; ++e) {
         std::vector<std::string> quoted;
@@ -647,7 +641,7 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
         "#   at least COUNT of a role within WINDOW: 90d (days) or 6m (calendar\n"
         "#   months), on the lines of a class, a category or a model list.\n";
     for (const GenericRule& r : roles.rules)
-        out += "rule " + Quoted(r.name) + " " + std::string(RoleName(r.role)) + " " + NumberWord(r.count) + " " +
+        out += "rule " + Quoted(r.name) + " " + std::string(RoleName(r.role)) + " " + NumberCell(r.count) + " " +
                WindowText(r) + RuleFilterText(r) + "\n";
     if (roles.rules.empty()) out += "# rule EASA-SEP-passengers landings 3 90d class airplane-sel\n";
     return out;

@@ -110,12 +110,6 @@ StatusItem MonthsItem(const std::string& group, const std::string& subject, cons
     return item;
 }
 
-std::string Trimmed(std::string text) {
-    const std::size_t first = text.find_first_not_of(" _");
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(" _") - first + 1);
-}
-
 int AgeOn(const Date& born, const Date& day) {
     int age = day.year - born.year;
     if (day.month < born.month || (day.month == born.month && day.day < born.day)) --age;
@@ -171,7 +165,7 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         const double night = roles.Count(l.text, l.year, Role::NightLandings);
         if (landings <= 0 && night <= 0) continue;
         std::string key(ClassName(*cls));
-        if (roles.InList("type-rating", l.text)) key += ", type " + Trimmed(ColumnText(l.text, 5));
+        if (roles.InList("type-rating", l.text)) key += ", type " + FieldText(l.text, 5);
         // A night landing is a landing too, also where the pilot left it out
         // of the landings column.
         const double dayCount = std::max(landings, night);

@@ -267,3 +267,32 @@ TEST(LedgerRoles, TheStartingFileIsWrittenOnceAndReadsBackTheSame) {
 
 }  // namespace
 }  // namespace air::ledger
+
+namespace air::ledger {
+namespace {
+
+// What the starting file writes reads back as the same roles, also names
+// and models with blanks and a count with a fraction.
+TEST(LedgerRoles, TheStartingFileKeepsQuotedWordsAndFractions) {
+    const TitleSet titles = TitlesWith({{14, "SEL"}});
+    const LogRoles roles = ParseRoles(
+        "list \"my taildraggers\" \"C 170\" PA18*\n"
+        "event solo \"FIRST SOLO\" \"#1\"\n"
+        "rule \"tw hours\" pic 0.5 30d list \"my taildraggers\"\n"
+        "column 14 glider from 1990\n",
+        titles);
+    const std::string starting = StartingRolesFile(roles, titles);
+    const LogRoles back = ParseRoles(starting, titles);
+    EXPECT_EQ(back.Lists().at("my taildraggers"), (std::vector<std::string>{"C 170", "PA18*"})) << starting;
+    EXPECT_EQ(back.EventWords(Event::Solo), (std::vector<std::string>{"FIRST SOLO", "#1"}));
+    ASSERT_EQ(back.rules.size(), 1u);
+    EXPECT_EQ(back.rules[0].name, "tw hours");
+    EXPECT_EQ(back.rules[0].count, 0.5);
+    EXPECT_EQ(back.rules[0].listFilter, "my taildraggers");
+    EXPECT_EQ(back.RoleOf(14, 1989), Role::AirplaneSel);
+    EXPECT_EQ(back.RoleOf(14, 1990), Role::Glider);
+    EXPECT_EQ(StartingRolesFile(back, titles), starting);
+}
+
+}  // namespace
+}  // namespace air::ledger
