@@ -82,17 +82,9 @@ enum class Stage {
     Leaving,      // leaving normally, looking for the menu program
 };
 
-struct Airbook {
-    explicit Airbook(Machine& m)
-        : console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir), printer(m.printer),
-          system(m.system), layout(BuildColumnLayout()) {}
+struct Airbook : MachineParts {
+    explicit Airbook(Machine& m) : MachineParts(m), layout(BuildColumnLayout()) {}
 
-    Console& console;
-    TextScreen& screen;
-    ErrorPath& errors;
-    DataDir& dir;
-    Printer& printer;
-    SystemServices& system;
     const ColumnLayout& layout;
 
     ColumnTitles columnTitle;  // 1 to 31; 7 to 30 from the titles file

@@ -30,17 +30,8 @@ inline constexpr int NoteCount = 14;
 // Texts read back from the screen, indexed by log column 7 to 30.
 using ColumnTexts = std::array<std::string, 32>;
 
-struct Airtitle {
-    explicit Airtitle(Machine& m)
-        : console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir),
-          printer(m.printer), system(m.system) {}
-
-    Console& console;
-    TextScreen& screen;
-    ErrorPath& errors;
-    DataDir& dir;
-    Printer& printer;
-    SystemServices& system;
+struct Airtitle : MachineParts {
+    explicit Airtitle(Machine& m) : MachineParts(m) {}
 
     TitleSet titleSet;
     std::array<std::string, NoteCount + 1> noteLines;  // 1 to 14

@@ -19,6 +19,21 @@ struct Machine {
     SystemServices& system;
 };
 
+// The parts of the machine a program's state reaches for by name; both
+// programs' state objects start from it.
+struct MachineParts {
+    explicit MachineParts(Machine& m)
+        : console(m.console), screen(m.console.Screen()), errors(m.errors), dir(m.dir), printer(m.printer),
+          system(m.system) {}
+
+    Console& console;
+    TextScreen& screen;
+    ErrorPath& errors;
+    DataDir& dir;
+    Printer& printer;
+    SystemServices& system;
+};
+
 // The console shows its screen before every file and printer operation, so
 // that what a program writes before slow work (the owner and "LOADING",
 // " CLOSING ", the printer's status) is on the terminal while the work runs.
