@@ -25,9 +25,8 @@ const std::string& Block() {
     return block;
 }
 
-bool MovingLeft(const Airbook& ab) {
-    return !ab.handledKey.IsExtended() && (ab.handledKey.ch == ch::Backspace || ab.handledKey.ch == ch::Left);
-}
+// Backspace and cursor-left step over a separator to the left.
+bool MovingLeft(const Key& key) { return !key.IsExtended() && (key.ch == ch::Backspace || key.ch == ch::Left); }
 
 void DrawRows(Airbook& ab) {
     TextScreen& s = ab.screen;
@@ -139,7 +138,7 @@ void ShiftWindowLeft(Airbook& ab) {
 
 void SkipSeparators(Airbook& ab) {
     TextScreen& s = ab.screen;
-    const int step = MovingLeft(ab) ? -1 : 1;
+    const int step = MovingLeft(ab.handledKey) ? -1 : 1;
     for (;;) {
         const std::uint8_t c = s.CharAt(s.Row(), s.Col());
         if (c != 0xB3 && c != '.') break;

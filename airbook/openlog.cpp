@@ -14,7 +14,7 @@ namespace air {
 
 namespace {
 
-std::string YearFileName(const Airbook& ab) { return "LOG" + ab.log.yearText + ".LGG"; }
+std::string YearFileName(const YearLogBook& log) { return "LOG" + log.yearText + ".LGG"; }
 
 // The name and ID dialog of a new year; returns the header record.
 std::string AskOwner(Airbook& ab) {
@@ -56,7 +56,7 @@ void ShowOwner(Airbook& ab) {
 }  // namespace
 
 void LoadYearLog(Airbook& ab) {
-    const std::string name = YearFileName(ab);
+    const std::string name = YearFileName(ab.log);
     ab.stage = Stage::ReadingYear;
     RecordFile file(ab.dir, name, RecordLength);
     const std::int64_t length = file.Length();
@@ -117,7 +117,7 @@ void SaveYearLog(Airbook& ab) {
 
     const std::string content = YearFileBytes(ab.log.headerRecord, h, ab.log.lines);
     ab.stage = Stage::WritingYear;
-    ab.dir.ReplaceWhole(YearFileName(ab), content);
+    ab.dir.ReplaceWhole(YearFileName(ab.log), content);
     ab.stage = Stage::Saved;
 
     // The year-end step: the year's totals into the century file.
