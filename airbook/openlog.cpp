@@ -1,8 +1,9 @@
 // The year file LOGyyyy.LGG: loaded once after the year prompt, written
-// once when the pilot leaves after a change. The file is read record by
-// record, but written whole through a temporary file and a rename, so a
-// failed save leaves the old year intact; the year's century record is
-// written only after that.
+// once when the pilot leaves after a change. The year is held for the run,
+// so no other window writes it meanwhile, and room for its save is set
+// aside when it is loaded. It is written whole through a temporary file and
+// a rename, so a failed save leaves the old year intact; the year's century
+// record is written only after that.
 #include <algorithm>
 #include <string>
 
@@ -58,7 +59,11 @@ void ShowOwner(Airbook& ab) {
 void LoadYearLog(Airbook& ab) {
     const std::string name = YearFileName(ab.log);
     ab.stage = Stage::ReadingYear;
+    // The year is ours until the program ends: a second window on it is
+    // told who has it, before it reads or writes anything.
+    ab.dir.HoldForRun(FolderLocks::YearSlot(std::stoi(ab.log.yearText)), name);
     RecordFile file(ab.dir, name, RecordLength);
+    const bool exists = file.Exists();
     const std::int64_t length = file.Length();
     // Only the first 301 records matter, however long the file is.
     std::string bytes;
@@ -77,12 +82,18 @@ void LoadYearLog(Airbook& ab) {
     }
     bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bytes.size()))));
     file.Close();
+    // What keeps the save from happening is told now, before any typing:
+    // a year the pilot protected, a folder that takes no new file, a disk
+    // without room for the new year.
+    if (exists) ab.dir.CheckWritable(name);
+    ab.dir.Reserve(name, YearFileSize);
 
     YearFileContent year = ParseYearFile(bytes);
     if (year.isNew) {
         ab.log.modified = true;
         ab.log.headerRecord = AskOwner(ab);
         ab.dir.ReplaceWhole(name, ab.log.headerRecord);
+        ab.dir.Reserve(name, YearFileSize);
         const LogHeader h = ReadLogHeader(ab.log.headerRecord);
         ab.log.ownerName = h.ownerName;
         ab.log.ownerId = h.ownerId;

@@ -43,9 +43,16 @@ void ErrorTrap(Airbook& ab, int n) {
     TextScreen& s = ab.screen;
     s.SetColor(ColorRole::Error);
     s.Locate(1, 1);
-    const std::string message = "DOS ERROR # " + std::to_string(n) + " ";
+    std::string message = "DOS ERROR # " + std::to_string(n) + " ";
     s.Print(message);
     s.EndLine();
+    // What the failure was about, when the platform knows more than the
+    // number (a year that another window holds, and who that is).
+    if (const std::string& detail = ab.errors.Detail(); !detail.empty()) {
+        s.Print(detail);
+        s.EndLine();
+        message += "\n" + detail;
+    }
     s.SetColor(ColorRole::Normal);
     ab.console.SetFarewell(message);
     throw ProgramEnd{1, {}};
@@ -90,6 +97,9 @@ std::string AskYear(Airbook& ab) {
 
 void StartAirbook(Airbook& ab) {
     ab.errors.Install([&ab](int n) { ErrorTrap(ab, n); });
+    ab.dir.SetProgram("airbook");
+    // What saves cut off by a crash left behind.
+    ab.dir.RemoveLeftovers();
 
     const std::string reply = AskYear(ab);
     if (reply == "X" || !IsYear(reply)) ExitToMenu(ab);
@@ -109,6 +119,10 @@ void StartAirbook(Airbook& ab) {
 
     LoadYearLog(ab);
     OpenCenturyFile(ab.dir);
+    // The save ends by writing the year's record here: a protected file,
+    // or no room for it, is told now.
+    ab.dir.CheckWritable(CenturyFileName);
+    ab.dir.Reserve(CenturyFileName, CenturyFileLimit);
     AddPriorYears(ab.dir, ab.log.yearText, ab.sums.priorTotals);
     for (auto& m : ab.sums.marks) m.clear();
 
@@ -145,6 +159,12 @@ void ExitToMenu(Airbook& ab) {
 
 void RunAirbook(Machine& machine) {
     Airbook ab(machine);
+    // The year and the room reserved for saving go with the run, also
+    // before the menu program takes our place.
+    struct EndOfRun {
+        DataDir& dir;
+        ~EndOfRun() { dir.EndRun(); }
+    } endOfRun{ab.dir};
     try {
         StartAirbook(ab);
         KeyLoop(ab);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -386,7 +388,13 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
         errors.Doing(std::string("write ") + ConvertedStateName);
         dir.ReplaceWhole(ConvertedStateName, FormatState(now));
     } catch (...) {
-        for (const std::string& path : madePaths) ::unlink(path.c_str());
+        // Only the flush of the folder after the state file's rename failed:
+        // the state already records these PDFs as made, so they stay (the
+        // next run would not make them again).
+        std::ifstream state(JoinPath(folder, ConvertedStateName), std::ios::binary);
+        const std::string recorded((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+        if (recorded != FormatState(now))
+            for (const std::string& path : madePaths) ::unlink(path.c_str());
         throw;
     }
     for (const std::string& path : madePaths) result.made.push_back(path);

@@ -65,6 +65,9 @@ void ScreenAreaEditor(Console& console, const ScreenArea& area);
 void ReadScreenArea(const TextScreen& screen, ColumnTexts& target, const ScreenArea& area);
 
 // The previous-years totals (previous_totals.cpp).
+// Before anything is typed: the files the end will write must let it (a
+// protected one is told now), and room for both saves is set aside.
+void PrepareSaves(Airtitle& at);
 void LoadPreviousTotals(Airtitle& at);
 // Saves titles and record 1, prints the page, and ends the program: saving
 // is the last thing the titles program does, so the caller never goes on.

@@ -21,6 +21,15 @@ std::string ColumnNumber(int column) {
 
 }  // namespace
 
+void PrepareSaves(Airtitle& at) {
+    at.dir.CheckWritable(TitlesFileName);
+    // The names typed at the questions are one line of input each.
+    at.dir.Reserve(TitlesFileName, TitleFileBytes(at.titleSet).size() + 1024);
+    OpenCenturyFile(at.dir);
+    at.dir.CheckWritable(CenturyFileName);
+    at.dir.Reserve(CenturyFileName, CenturyFileLimit);
+}
+
 void LoadPreviousTotals(Airtitle& at) {
     at.previousTotals.fill(0);
     OpenCenturyFile(at.dir);

@@ -20,6 +20,12 @@ void TitleErrorTrap(Airtitle& at, int dosError) {
     }
     s.Print(" DOS ERROR #" + NumberText(dosError, Precision::Single) + " Press <Any Key>.");
     s.EndLine();
+    // What the failure was about, when the platform knows (who holds the
+    // titles), under the message.
+    if (const std::string& detail = at.errors.Detail(); !detail.empty()) {
+        s.Locate(2, 40);
+        s.Print(" " + detail.substr(0, TextScreen::Cols - 40));
+    }
     at.console.WaitKey();
     EndTitleProgram(at, 1);
 }

@@ -29,7 +29,13 @@ bool IsHoursColumn(int column) { return column >= FirstHoursColumn && column <= 
 // Everything up to the hand-over: every key the pilot gives is read here.
 void EditScreen(Airtitle& at) {
     FillNoteLines(at);
+    // The titles and record 1 are this program's until it ends: a second
+    // titles program is told who has them before it reads anything. A
+    // folder without a titles file is no log-book, and gets nothing written
+    // into it, not even the lock.
+    if (at.dir.Exists(TitlesFileName)) at.dir.HoldForRun(FolderLocks::TitlesSlot, TitlesFileName);
     at.titleSet = ReadTitleSet(at.dir);
+    PrepareSaves(at);
     if (at.titleSet.pilotName.empty()) {
         at.screen.Print("Your name:? ");
         at.titleSet.pilotName = LineInput(at.console);
@@ -167,7 +173,14 @@ void EndTitleProgram(Airtitle& at, int status) {
 void RunAirtitle(Machine& machine) {
     Airtitle at(machine);
     TrapInstalled trap(at);
+    // What the run holds goes with it.
+    struct EndOfRun {
+        DataDir& dir;
+        ~EndOfRun() { dir.EndRun(); }
+    } endOfRun{at.dir};
+    at.dir.SetProgram("airtitle");
     try {
+        at.dir.RemoveLeftovers();
         EditScreen(at);
         SavePreviousTotals(at);  // ends the run: it never returns
     } catch (const TerminationRequest& request) {

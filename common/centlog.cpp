@@ -46,22 +46,30 @@ void AddCenturyRecord(std::string_view record, ColumnTotals& totals) {
     for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
 }
 
-void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing("CENTURY.LGG"); }
+void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing(CenturyFileName); }
 
 void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals& totals, double costTotal) {
     const int record = YearNumber(yearText) - 1899;
     if (record < 1) return;
-    std::string content = dir.ReadWhole("CENTURY.LGG").value_or(std::string());
+    // Other programs write other records of the same file: the file is read
+    // and replaced while no other program does the same, so that no year
+    // written meanwhile is undone.
+    MomentLock moment(dir.Locks(), FolderLocks::CenturySlot);
+    if (moment.Error() != 0) {
+        dir.Errors().Fail(DataFileError(moment.Error()));
+        return;
+    }
+    std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
     const std::size_t start = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
     if (content.size() < start + CenturyRecordLength) content.resize(start + CenturyRecordLength, '\0');
     content.replace(start, CenturyRecordLength, BuildCenturyRecord(totals, costTotal));
-    dir.ReplaceWhole("CENTURY.LGG", content);
+    dir.ReplaceWhole(CenturyFileName, content);
 }
 
 void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals) {
     const int records = YearNumber(yearText) - 1900;
     if (records < 1) return;
-    const std::string content = dir.ReadWhole("CENTURY.LGG").value_or(std::string());
+    const std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
     for (int r = 1; r <= records; ++r) {
         const std::size_t start = static_cast<std::size_t>(r - 1) * CenturyRecordLength;
         if (start >= content.size()) break;  // beyond the end: zeros

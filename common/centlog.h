@@ -13,6 +13,9 @@
 namespace air {
 
 inline constexpr int CenturyRecordLength = 24 * 4 + 20;  // 116
+inline constexpr const char* CenturyFileName = "CENTURY.LGG";
+// Records 1 to 200 (1900 to 2099): all a century file can hold.
+inline constexpr std::size_t CenturyFileLimit = 200 * CenturyRecordLength;
 
 // Totals indexed by column number; 7 to 31 are used (31 is the cost total).
 using ColumnTotals = std::array<double, 32>;
@@ -21,7 +24,8 @@ using ColumnTotals = std::array<double, 32>;
 void OpenCenturyFile(DataDir& dir);
 // Writes the year's record, replacing what was there; records skipped over
 // read as zeros. The file is replaced whole, so the record is written
-// completely or not at all.
+// completely or not at all, and read and replaced under the folder's lock,
+// so records other programs write at the same time are kept.
 void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals& totals, double costTotal);
 // Adds records 1 to (year - 1900) into totals 7 to 31; records beyond the end
 // of the file add nothing.

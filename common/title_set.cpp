@@ -19,7 +19,7 @@ std::string DropLeadingBlanks(std::string item) {
 }  // namespace
 
 TitleSet ReadTitleSet(DataDir& dir) {
-    TextReader reader(dir, "LOGTITLE.LGG");
+    TextReader reader(dir, TitlesFileName, TitlesFileLimit);
     TitleSet set;
     set.pilotName = DropLeadingBlanks(reader.ReadItem());
     set.pilotId = DropLeadingBlanks(reader.ReadItem());
@@ -39,6 +39,6 @@ std::string TitleFileBytes(const TitleSet& titles) {
     return out;
 }
 
-void WriteTitleSet(DataDir& dir, const TitleSet& titles) { dir.ReplaceWhole("LOGTITLE.LGG", TitleFileBytes(titles)); }
+void WriteTitleSet(DataDir& dir, const TitleSet& titles) { dir.ReplaceWhole(TitlesFileName, TitleFileBytes(titles)); }
 
 }  // namespace air

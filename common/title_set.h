@@ -10,6 +10,11 @@
 
 namespace air {
 
+inline constexpr const char* TitlesFileName = "LOGTITLE.LGG";
+// Far more than 26 lines of names and titles ever take; a reader never
+// takes more of whatever stands under the name.
+inline constexpr std::size_t TitlesFileLimit = 64u << 10;
+
 inline constexpr int TitleWidth = 6;
 inline constexpr int FirstTitledColumn = 7;
 inline constexpr int LastTitledColumn = 30;

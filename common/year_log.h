@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "column_layout.h"
 #include "year_record.h"
 
 namespace air {
+
+// A whole year: 301 records of 86 bytes. Nothing past it is ever read.
+inline constexpr std::size_t YearFileSize = static_cast<std::size_t>(EndMarkerLineNumber) * RecordLength;  // 25,886
 
 struct YearFileContent {
     bool isNew = false;         // shorter than two records: a new year

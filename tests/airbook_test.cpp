@@ -159,8 +159,9 @@ TEST(AirbookStart, YearRepliesOutsideTheCenturyLeaveWithoutAYearFile) {
             // A new year: the owner dialog waits for the name.
             EXPECT_TRUE(r.scriptRanOut) << c.reply;
             EXPECT_EQ(b.m.console.Screen().RowText(1).substr(0, 11), "YOUR NAME: ") << c.reply;
+            // The year file comes with its owner, not before.
             const std::string year = *c.reply ? c.reply : "1988";
-            EXPECT_TRUE(b.m.dir.Exists("LOG" + year + ".LGG")) << c.reply;
+            EXPECT_FALSE(b.m.dir.Exists("LOG" + year + ".LGG")) << c.reply;
         } else {
             EXPECT_TRUE(r.ended) << c.reply;
             EXPECT_EQ(r.startProgram, kLoafer) << c.reply;

@@ -250,12 +250,14 @@ TEST(LedgerPrints, AFailureAtAnyFileOperationChangesNothing) {
         std::ofstream(dir.File("LPT1"), std::ios::binary | std::ios::app) << titles;
     };
     int operations = 0;
+    std::vector<test::FileEvent> events;
     {
         test::TempDir dir;
         prepare(dir);
         test::NthFileFault count;
         ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, &count});
         operations = static_cast<int>(count.Events().size());
+        events = count.Events();
         std::string ops;
         for (const auto& e : count.Events()) ops += std::string(test::OpName(e.op)) + " " + e.name + ", ";
         // LPT1 opened and read; the state read; prints/ made; the PDF and the
@@ -274,9 +276,18 @@ TEST(LedgerPrints, AFailureAtAnyFileOperationChangesNothing) {
         } catch (const LedgerError& e) {
             EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(test::EachFileOneOf({&before}, test::Snapshot(dir)));
-        EXPECT_EQ(test::Snapshot(dir), before);
+        const test::Folder after = test::Snapshot(dir);
         const PrintsResult again = ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, nullptr});
+        if (n == operations && events.back().op == FileOp::SyncFolder) {
+            // The last step: the state file is in place, only the flush of
+            // the folder after its rename failed. The PDF it records stays
+            // and is not made again.
+            EXPECT_NE(after, before);
+            EXPECT_TRUE(again.made.empty());
+            continue;
+        }
+        EXPECT_TRUE(test::EachFileOneOf({&before}, after));
+        EXPECT_EQ(after, before);
         ASSERT_EQ(again.made.size(), 1u);
         EXPECT_EQ(test::PdfPages(again.made[0]), PrintedPagesOf(titles));
     }

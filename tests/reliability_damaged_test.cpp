@@ -656,50 +656,84 @@ const std::vector<Row> kPlaceRows = {
          DosError(m, r, true, 70, f);
          Unchanged(m, before, f);
      }},
-    {"CENTURY.LGG read-only (log-book)",
-     "read as any other; a save replaces it whole as it replaces a read-only year file, keeping its mode", Program::LogBook, User::Pilot,
+    {"a read-only year file (log-book)", "DOS ERROR # 70 when the year is opened, before anything is typed; "
+                                         "nothing written",
+     Program::LogBook, User::Pilot,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         d.Write("CENTURY.LGG", Record1());
+         Chmod(d, kYear, 0444);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 70, f);
+         Unchanged(m, before, f);
+         struct stat st {};
+         f.Expect(::stat(m.dir.File(kYear).c_str(), &st) == 0 && (st.st_mode & 0777) == 0444, "mode kept");
+     }},
+    {"CENTURY.LGG read-only (log-book)", "DOS ERROR # 70 at start-up, before anything is typed; nothing written",
+     Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
          d.Write("CENTURY.LGG", Record1());
          Chmod(d, "CENTURY.LGG", 0444);
-         Chmod(d, kYear, 0444);
      },
      [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
-         LeftNormally(r, f);
-         const std::string year = m.dir.Read(kYear).value_or("");
-         f.Expect(WellFormed(year) && year[86] == '0', "the changed year saved");
-         const std::string century = m.dir.Read("CENTURY.LGG").value_or("");
-         f.Same(century.substr(0, 116), before.at("CENTURY.LGG"), "record 1 kept");
-         f.Expect(century.size() == 89 * 116, "the year's record written");
-         struct stat st {};
-         f.Expect(::stat(m.dir.File("CENTURY.LGG").c_str(), &st) == 0 && (st.st_mode & 0777) == 0444, "mode kept");
+         DosError(m, r, false, 70, f);
+         Unchanged(m, before, f);
      }},
-    {"CENTURY.LGG read-only (titles program)", "read as any other; End replaces it whole, keeping its mode", Program::Titles, User::Pilot,
+    {"CENTURY.LGG read-only (titles program)", "DOS ERROR # 70 and a key before anything is typed; nothing written",
+     Program::Titles, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write("CENTURY.LGG", Record1());
          Chmod(d, "CENTURY.LGG", 0444);
      },
-     [](ScriptedConsole& k) { k.Extended(scan::End); },
+     [](ScriptedConsole& k) { k.Type(" "); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
-         f.Expect(r.ended && r.status == 0, "ends normally");
-         f.Same(m.console.Screen().RowBytes(1).substr(12, 7), "      7", "record 1 shown");
-         f.Same(m.dir.Read("CENTURY.LGG").value_or(""), before.at("CENTURY.LGG"), "record 1 rewritten the same");
+         DosError(m, r, true, 70, f);
+         Unchanged(m, before, f);
      }},
-    {"a read-only data folder, a year changed", "loads; Esc fails with DOS ERROR # 70, every file as it was", Program::LogBook, User::Pilot,
+    {"LOGTITLE.LGG read-only (titles program)", "DOS ERROR # 70 and a key before anything is typed; nothing written",
+     Program::Titles, User::Pilot,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         Chmod(d, "LOGTITLE.LGG", 0444);
+     },
+     [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 70, f);
+         Unchanged(m, before, f);
+     }},
+    {"LOGTITLE.LGG read-only (log-book)", "the log-book only reads it: loads and saves the year as ever", Program::LogBook, User::Pilot,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         Chmod(d, kYear, 0666);  // the pilot's own
+         Chmod(d, "LOGTITLE.LGG", 0444);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         const std::string year = m.dir.Read(kYear).value_or("");
+         f.Expect(WellFormed(year) && year[86] == '0', "the changed year saved");
+     }},
+    {"a read-only data folder, an existing year", "DOS ERROR # 70 when the year is opened (its save could not "
+                                                  "be made), every file as it was",
+     Program::LogBook, User::Pilot,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          d.Write(kYear, Year());
          d.Write("CENTURY.LGG", Record1());
          ::chmod(d.Path().c_str(), 0555);
      },
-     [](ScriptedConsole& k) { k.Type("1988\r").Snapshot("grid").Type("0").Press(ch::Esc); },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          DosError(m, r, false, 70, f);
          Unchanged(m, before, f);
-         f.Expect(m.console.ShotNamed("grid").text.find("07/20│KSFO") != std::string::npos, "the year was shown");
      }},
     {"a read-only data folder, a new year", "DOS ERROR # 70 at once, nothing created", Program::LogBook, User::Pilot,
      [](TempDir& d) {

@@ -71,12 +71,8 @@ struct Outcome {
 
 using Keys = std::function<void(ScriptedConsole&)>;
 
-// Where a key for the titles program's "Turn Printer ON!" wait goes: a
-// failure that is retried while the files load takes the next key typed.
-enum class TrapKey { None, BeforeLoadKeys, BeforeWorkKeys };
-
 Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
-            std::shared_ptr<PrinterTrace> trace = nullptr, TrapKey trapKey = TrapKey::None) {
+            std::shared_ptr<PrinterTrace> trace = nullptr) {
     Outcome out;
     out.printer = trace ? trace : std::make_shared<PrinterTrace>();
     ScriptedMachine m(std::make_unique<FaultyPrinter>(out.printer));
@@ -84,9 +80,7 @@ Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
     s.files(m.dir);
     NthFileFault faults(failAt, err);
     m.data.SetFaults(&faults);
-    if (trapKey == TrapKey::BeforeLoadKeys) m.console.Type(" ");
     s.loadKeys(m.console);
-    if (trapKey == TrapKey::BeforeWorkKeys) m.console.Type(" ");
     if (work) {
         work(m.console);
         // The titles program waits for a key after its error message.
@@ -204,9 +198,6 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
     std::vector<const Folder*> states = {&before, &created, &loaded.folder, &clean.folder};
     if (!s.titles) states.push_back(&savedAtLoad.folder);
     const std::size_t loadOps = loaded.events.size();
-    Scenario bare = s;
-    bare.loadKeys = [](ScriptedConsole&) {};
-    const std::size_t opsBeforeFirstKey = Run(bare, nullptr).events.size();
     const std::size_t total = clean.events.size();
     ASSERT_GT(total, loadOps);
 
@@ -219,36 +210,13 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
             SCOPED_TRACE(std::string(s.name) + ": operation " + std::to_string(n) + " (" + OpName(failing.op) + " " +
                          failing.name + ") fails with errno " + std::to_string(e.err));
             ++runs;
-            const bool retried = e.number == dos::DeviceTimeout;
-            const TrapKey trapKey = !retried || !s.titles ? TrapKey::None
-                                    : n <= opsBeforeFirstKey ? TrapKey::BeforeLoadKeys
-                                    : n <= loadOps           ? TrapKey::BeforeWorkKeys
-                                                             : TrapKey::None;
-            const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err, nullptr, trapKey);
+            const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err);
             const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             // The run failed at the same operation as it ran without the
-            // failure, and ended on it with its number.
+            // failure, and ended on it with its number: a data file is
+            // never tried again (only a printer is).
             ASSERT_GE(o.events.size(), n);
             EXPECT_EQ(o.events[n - 1].name, failing.name);
-            if (retried) {
-                // Not ready: the handler has the operation tried again, and
-                // the run ends as if nothing had failed.
-                EXPECT_TRUE(o.result.ended);
-                EXPECT_EQ(o.result.status, 0);
-                EXPECT_EQ(o.folder, clean.folder);
-                EXPECT_EQ(o.printer->bytes, clean.printer->bytes);
-                if (!s.titles) {
-                    EXPECT_EQ(o.result.startProgram, kLoafer);
-                    EXPECT_EQ(o.sweeps, clean.sweeps + 1);
-                } else if (n > loadOps) {
-                    // Asked for over the screen (at load, the screen drawn
-                    // afterwards covers it).
-                    EXPECT_TRUE(ShowsMessage(o, true, " Turn Printer ON! Press <Any Key>.")) << o.row1;
-                }
-                if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
-                    ++bad;
-                return;
-            }
             EXPECT_TRUE(o.result.ended);
             EXPECT_EQ(o.result.status, 1);
             EXPECT_TRUE(o.result.startProgram.empty());
@@ -258,9 +226,12 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
             const bool afterWork = n > loadOps;
             if (!s.titles && afterWork) {
                 if (failing.name == kYearFile) {
-                    // The year file failed: it stays as loading left it,
-                    // and so does the century file.
-                    EXPECT_EQ(FileIn(o.folder, kYearFile), FileIn(loaded.folder, kYearFile));
+                    // The year file failed: it stays as loading left it
+                    // (or, when only the flush of the folder after its
+                    // rename failed, is the new year), and the century file
+                    // stays as it was.
+                    const Folder& year = failing.op == FileOp::SyncFolder ? clean.folder : loaded.folder;
+                    EXPECT_EQ(FileIn(o.folder, kYearFile), FileIn(year, kYearFile));
                     EXPECT_EQ(FileIn(o.folder, "CENTURY.LGG"), FileIn(loaded.folder, "CENTURY.LGG"));
                 } else {
                     // Anything else: the changed year is saved before the end.
@@ -308,7 +279,9 @@ std::vector<FileFaultCase> FileFaultCases() {
                                                         {"ReadOnlyDisk", {EROFS, 70}},
                                                         {"PermissionDenied", {EACCES, 70}},
                                                         {"DiskNotReady", {ENOMEDIUM, 71}},
-                                                        {"DeviceNotReadyRetried", {EAGAIN, 24}}};
+                                                        {"QuotaExceeded", {EDQUOT, 61}},
+                                                        {"FileBusyEnds", {EBUSY, 70}},
+                                                        {"FileWouldBlockEnds", {EAGAIN, 70}}};
     std::vector<FileFaultCase> cases;
     for (const auto& [scenarioName, scenario] : scenarios)
         for (const auto& [errorName, error] : errors) cases.push_back({std::string(scenarioName) + "_" + errorName, scenario, error});

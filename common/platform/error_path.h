@@ -45,17 +45,23 @@ public:
 
     // Reports a failure. Returns when the handler wants the operation tried
     // again; otherwise the handler throws ProgramEnd.
-    void Fail(int dosError) {
+    void Fail(int dosError) { Fail(dosError, {}); }
+    // The same, with a line for the pilot about what failed (who holds a
+    // file in use), which the handler shows under its message.
+    void Fail(int dosError, std::string detail) {
         lastError_ = dosError;
+        detail_ = std::move(detail);
         if (!handler_) throw ProgramEnd{1, {}};
         handler_(dosError);
     }
 
     int LastError() const { return lastError_; }
+    const std::string& Detail() const { return detail_; }
 
 private:
     Handler handler_;
     int lastError_ = 0;
+    std::string detail_;
 };
 
 }  // namespace air

@@ -31,6 +31,8 @@ inline const char* OpName(FileOp op) {
     case FileOp::Flush: return "flush";
     case FileOp::Rename: return "rename";
     case FileOp::Close: return "close";
+    case FileOp::Allocate: return "allocate";
+    case FileOp::SyncFolder: return "sync folder";
     }
     return "?";
 }

@@ -52,7 +52,12 @@ bool TempDir::Exists(const std::string& name) const {
 
 std::vector<std::string> TempDir::List() const {
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(path_)) {
+        // The folder's lock file is part of every log-book folder the
+        // programs have worked in, not something a run leaves behind.
+        if (e.path().filename() == FolderLocks::FileName) continue;
+        names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -63,6 +68,9 @@ ScriptedMachine::ScriptedMachine(std::unique_ptr<PrinterDevice> device)
       machine{console, errors, data, printer, system} {
     ShowScreenBeforeWork(machine);
 }
+
+ScriptedMachine::ScriptedMachine(const std::string& folder)
+    : data(folder, errors), printer(errors, MakeLptDevice(data)), machine{console, errors, data, printer, system} {}
 
 void ScriptedMachine::InstallDefaultTitles() {
     std::ifstream in(std::string(AIR_SOURCE_DIR) + "/data/LOGTITLE.LGG", std::ios::binary);

@@ -39,7 +39,8 @@ public:
     void Write(const std::string& name, const std::string& bytes) const;
     std::optional<std::string> Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
-    // Names in the folder, sorted (to check no temporary file is left).
+    // Names in the folder, sorted (to check no temporary file is left),
+    // without the folder's lock file.
     std::vector<std::string> List() const;
 
 private:
@@ -58,6 +59,8 @@ struct RunResult {
 class ScriptedMachine {
 public:
     explicit ScriptedMachine(std::unique_ptr<PrinterDevice> device = nullptr);
+    // A machine working in another machine's folder (a second window).
+    explicit ScriptedMachine(const std::string& folder);
 
     TempDir dir;
     ScriptedConsole console;

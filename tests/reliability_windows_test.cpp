@@ -1,0 +1,293 @@
+// Several windows on one log-book folder: each program runs in a process of
+// its own, as from two terminals, on the same files. A second log-book on a
+// year that is open is told who has it and writes nothing; two years (or the
+// titles program and a year) leaving at the same moment both keep their
+// century record; a program that is killed leaves no lock behind. The file
+// fault hook slows a program down at a chosen file operation, so that the
+// moments the old code lost a record in are hit every run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "airbook/airbook.h"
+#include "airtitle/airtitle.h"
+#include "centlog.h"
+#include "support/airtitle_support.h"
+#include "support/reliability_support.h"
+#include "support/scripted_machine.h"
+#include "support/year_fixture.h"
+
+namespace air::test {
+namespace {
+
+constexpr const char* kLoafer = "/opt/menu/LOAFER";
+using Keys = std::function<void(ScriptedConsole&)>;
+using Hook = std::function<void(FileOp, const std::string& name)>;
+
+class HookFaults : public FileFaults {
+public:
+    explicit HookFaults(Hook hook) : hook_(std::move(hook)) {}
+    int Check(FileOp op, const std::string& path) override {
+        if (hook_) hook_(op, std::filesystem::path(path).filename().string());
+        return 0;
+    }
+
+private:
+    Hook hook_;
+};
+
+struct Ended {
+    int status = -1;  // the program's exit status, or -signal when killed
+    std::string row1, row2;
+};
+
+// One program in a process of its own, working in `folder`.
+class Window {
+public:
+    Window(const std::string& folder, bool titles, const Keys& keys, const Hook& hook = {}) {
+        int out[2];
+        if (::pipe(out) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ < 0) std::abort();
+        if (pid_ == 0) {
+            ::close(out[0]);
+            ScriptedMachine m(folder);
+            m.system.programs["LOAFER"] = kLoafer;
+            HookFaults faults(hook);
+            m.data.SetFaults(&faults);
+            keys(m.console);
+            const RunResult r = m.Run(titles ? RunAirtitle : RunAirbook);
+            std::string report = std::to_string(r.ended ? r.status : 99) + "\n";
+            report += m.console.Screen().RowBytes(1) + m.console.Screen().RowBytes(2);
+            [[maybe_unused]] auto n = ::write(out[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Window() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+
+    pid_t Pid() const { return pid_; }
+    void Kill() { ::kill(pid_, SIGKILL); }
+
+    Ended Wait() {
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            report.append(buf, static_cast<std::size_t>(n));
+        }
+        int wstatus = 0;
+        ::waitpid(pid_, &wstatus, 0);
+        reaped_ = true;
+        Ended e;
+        if (WIFSIGNALED(wstatus)) {
+            e.status = -WTERMSIG(wstatus);
+            return e;
+        }
+        const auto nl = report.find('\n');
+        if (nl == std::string::npos) return e;
+        e.status = std::stoi(report.substr(0, nl));
+        e.row1 = report.substr(nl + 1, 80);
+        e.row2 = report.substr(nl + 81, 80);
+        return e;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool reaped_ = false;
+};
+
+// A pipe a window waits on at a chosen file operation until the test says.
+struct Gate {
+    int ready[2], go[2];
+    Gate() {
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) std::abort();
+    }
+    ~Gate() {
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    }
+    // For the window: says it is there and waits (once).
+    Hook At(FileOp op, const std::string& name) {
+        return [this, op, name, passed = false](FileOp o, const std::string& n) mutable {
+            if (passed || o != op || n != name) return;
+            passed = true;
+            char c = 'r';
+            [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
+            [[maybe_unused]] auto r = ::read(go[0], &c, 1);
+        };
+    }
+    void WaitReady() {
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    }
+    void Open() {
+        char c = 'g';
+        ASSERT_EQ(::write(go[1], &c, 1), 1);
+    }
+};
+
+// Every read of CENTURY.LGG takes a third of a second: long enough for the
+// other window to read the same old file in the meantime, if it may.
+Hook SlowCenturyReads() {
+    return [](FileOp op, const std::string& name) {
+        if (op == FileOp::Read && name == "CENTURY.LGG") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+}
+
+std::string YearWithFlight(const char* date) {
+    std::string file = SampleHeader(date, 1);
+    FixtureLine a = SampleFlight();
+    a.date = date;
+    file += RecordBytes(a);
+    for (int n = 2; n <= 300; ++n) file += RecordBytes(PlaceholderFixture(n));
+    return file;
+}
+
+// Titles, 1988 and 1989 with a flight each, a century file with record 1
+// (one landing carried forward) only.
+void LogBook(const TempDir& d) {
+    d.Write("LOGTITLE.LGG", TitleFile("Jo Pilot", "CFI12345", DefaultTitles()));
+    d.Write("LOG1988.LGG", YearWithFlight("07/20"));
+    d.Write("LOG1989.LGG", YearWithFlight("03/04"));
+    std::string century(116, '\0');
+    century[3] = '\x81';
+    d.Write("CENTURY.LGG", century);
+}
+
+// A change on line 1 and the way out: Esc, or the terminal closing.
+Keys Year(const char* year, bool hangUp = false) {
+    return [year, hangUp](ScriptedConsole& k) {
+        k.Type(std::string(year) + "\r").Type("0");
+        if (hangUp) {
+            k.HangUp(SIGHUP);
+        } else {
+            k.Press(ch::Esc);
+        }
+    };
+}
+
+Keys Titles() {
+    return [](ScriptedConsole& k) { k.Type("NEWT").Press(ch::Tab).Type("   4").Extended(scan::End); };
+}
+
+std::string Record(const std::string& century, int year) {
+    const std::size_t at = static_cast<std::size_t>(year - 1900) * 116;
+    return at + 116 <= century.size() ? century.substr(at, 116) : std::string("<missing>");
+}
+
+// The century file each program leaves when it runs alone.
+std::string AloneCentury(bool titles, const Keys& keys) {
+    TempDir d;
+    LogBook(d);
+    Window w(d.Path(), titles, keys);
+    EXPECT_GE(w.Wait().status, 0);
+    return d.Read("CENTURY.LGG").value_or("");
+}
+
+TEST(TwoWindows, ASecondLogBookOnAnOpenYearIsToldWhoHasItAndWritesNothing) {
+    TempDir d;
+    LogBook(d);
+    Gate gate;
+    // The first window has the year on its screen (it is reading the
+    // earlier years' totals) when the second one asks for it.
+    Window first(d.Path(), false, Year("1988"), gate.At(FileOp::Read, "CENTURY.LGG"));
+    gate.WaitReady();
+    const Folder before = Snapshot(d);
+    Window second(d.Path(), false, Year("1988"));
+    const Ended refused = second.Wait();
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.row1.substr(0, 15), "DOS ERROR # 70 ");
+    const std::string who = "LOG1988.LGG is in use by airbook, process " + std::to_string(first.Pid());
+    EXPECT_EQ(refused.row2.substr(0, who.size()), who);
+    EXPECT_EQ(Snapshot(d), before);
+
+    gate.Open();
+    const Ended done = first.Wait();
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(d.Read("LOG1988.LGG").value().at(86), '0');  // the first window's change
+}
+
+TEST(TwoWindows, TheTitlesProgramIsHeldLikeAYear) {
+    TempDir d;
+    LogBook(d);
+    Gate gate;
+    Window first(d.Path(), true, Titles(), gate.At(FileOp::Read, "CENTURY.LGG"));
+    gate.WaitReady();
+    Window second(d.Path(), true, [](ScriptedConsole& k) { k.Type(" "); });
+    const Ended refused = second.Wait();
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.row1.substr(39, 32), " DOS ERROR # 70 Press <Any Key>.");
+    EXPECT_EQ(refused.row2.substr(39, 35), " LOGTITLE.LGG is in use by airtitle");
+    gate.Open();
+    EXPECT_EQ(first.Wait().status, 0);
+}
+
+TEST(TwoWindows, AKilledProgramLeavesNoLockBehind) {
+    TempDir d;
+    LogBook(d);
+    Gate gate;
+    Window first(d.Path(), false, Year("1988"), gate.At(FileOp::Read, "CENTURY.LGG"));
+    gate.WaitReady();
+    first.Kill();
+    EXPECT_EQ(first.Wait().status, -SIGKILL);
+    Window second(d.Path(), false, Year("1988"));
+    EXPECT_EQ(second.Wait().status, 0);
+    EXPECT_EQ(d.Read("LOG1988.LGG").value().at(86), '0');
+}
+
+// Two programs write their records of CENTURY.LGG at the same moment; each
+// record ends up as that program leaves it when it runs alone.
+TEST(TwoWindows, ProgramsLeavingAtTheSameMomentKeepEachOthersRecords) {
+    struct Case {
+        const char* name;
+        bool titlesA;
+        Keys a;
+        int yearA;
+        Keys b;
+        int yearB;
+    } cases[] = {
+        {"1988 and 1989, Esc in both", false, Year("1988"), 1988, Year("1989"), 1989},
+        {"1988 and 1989, one hang-up closes both", false, Year("1988", true), 1988, Year("1989", true), 1989},
+        {"the titles program and 1988", true, Titles(), 1900, Year("1988"), 1988},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string aloneA = AloneCentury(c.titlesA, c.a);
+        const std::string aloneB = AloneCentury(false, c.b);
+        TempDir d;
+        LogBook(d);
+        Window a(d.Path(), c.titlesA, c.a, SlowCenturyReads());
+        Window b(d.Path(), false, c.b, SlowCenturyReads());
+        EXPECT_GE(a.Wait().status, 0);
+        EXPECT_GE(b.Wait().status, 0);
+        const std::string century = d.Read("CENTURY.LGG").value_or("");
+        EXPECT_EQ(Record(century, c.yearA), Record(aloneA, c.yearA));
+        EXPECT_EQ(Record(century, c.yearB), Record(aloneB, c.yearB));
+        if (c.yearA != 1900) {
+            EXPECT_EQ(Record(century, 1900), Record(aloneA, 1900));
+        }
+        for (const std::string& name : d.List()) {
+            EXPECT_NE(name[0], '.') << name << " left behind";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace air::test
