@@ -4,7 +4,8 @@
 // starts. Bytes a program appends meanwhile are left for the next run. The
 // file stays locked (flock) for the whole run, so two conversions started
 // at once (two terminals closing airbook) take turns instead of both
-// converting the same printout.
+// converting the same printout; airbook and airtitle lock it the same way
+// while they print a listing, so a conversion never takes half of one.
 #include "airledger/prints.h"
 
 #include <dirent.h>
@@ -17,10 +18,12 @@
 #include <fstream>
 #include <iterator>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "airledger/ledger_folder.h"
@@ -126,7 +129,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     // False when there is nothing to convert: no LPT1, or a device or pipe.
-    bool Open(DataDir& dir, FileErrors& errors) {
+    bool Open(DataDir& dir, FileErrors& errors, std::chrono::milliseconds lockWait) {
         const std::string path = dir.PathFor("LPT1");
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -139,7 +142,16 @@ public:
             return fd_ < 0 && !gone ? errno : 0;
         });
         if (gone || ::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) return false;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        // A program that holds it is printing a listing, which takes a moment;
+        // one that holds it for long (stopped at an error message with the
+        // printer open) is not waited for.
+        const auto deadline = std::chrono::steady_clock::now() + lockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here (a network disk): go on
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw LedgerError("LPT1 in " + dir.Directory() +
+                                  " is being printed to by another program; convert it when that has ended");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // The length and identity after the lock: another conversion may
         // have run meanwhile, and programs may have printed.
@@ -301,7 +313,7 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     PrintsResult result;
 
     PrinterFile lpt;
-    if (!lpt.Open(dir, errors)) return result;
+    if (!lpt.Open(dir, errors, options.lockWait)) return result;
     const std::uint64_t size = static_cast<std::uint64_t>(lpt.Stat().st_size);
 
     errors.Doing(std::string("read ") + ConvertedStateName);

@@ -12,6 +12,7 @@
 // a failure at any step leaves the folder as it was before the run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ struct PrintsOptions {
     Sheet sheet;
     Date today;                    // for a printout that shows no date
     FileFaults* faults = nullptr;  // fault injection for the tests
+    // How long LPT1 may stay locked by a program printing to it.
+    std::chrono::milliseconds lockWait = std::chrono::seconds(10);
 };
 
 struct PrintsResult {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,32 @@ TEST(Printer, ACharacterDeviceIsWrittenStraightThrough) {
     ASSERT_EQ(::lstat(b.tmp.File("LPT1").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_TRUE(b.failures.empty());
+}
+
+// LPT1 locked by another process (airbook printing in a second terminal,
+// airledger converting it): busy (24), tried again until it is free, and
+// then the bytes follow what the other one wrote, never inside it.
+TEST(Printer, AFileAnotherProcessHoldsIsBusyUntilItIsFree) {
+    Bench b;
+    b.tmp.Write("LPT1", "other job\r\n");
+    int other = ::open(b.tmp.File("LPT1").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    b.onFailure = [&](int) {
+        if (b.failures.size() == 2) {
+            ::close(other);
+            other = -1;
+        }
+    };
+    b.printer.Line("page one");
+    EXPECT_EQ(b.failures, (std::vector<int>{24, 24}));
+    EXPECT_EQ(b.pauses, 2);
+    // Held while open: the other side must wait now.
+    const int probe = ::open(b.tmp.File("LPT1").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    b.printer.Close();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
+    EXPECT_EQ(b.tmp.Read("LPT1"), "other job\r\npage one\r\n");
 }
 
 TEST(Printer, AFolderNamedLpt1IsAnErrorThatEndsTheProgram) {

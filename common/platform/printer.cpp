@@ -5,6 +5,7 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,15 @@ public:
         } else {
             if (exists && S_ISDIR(st.st_mode)) return EISDIR;
             fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            // The file is the printer's alone while it is open: a program
+            // printing in another terminal, or a conversion of the file to
+            // PDF, holds it back until this listing is whole. Taken, it is a
+            // busy printer (24), tried again like one.
+            if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno == EWOULDBLOCK ? EBUSY : errno;
+                Close();
+                return err;
+            }
         }
         return fd_ < 0 ? errno : 0;
     }

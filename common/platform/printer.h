@@ -28,8 +28,10 @@ public:
 };
 
 // The file "LPT1" in the data folder: appended to when it is absent or a
-// regular file; written straight through when it is a character device or a
-// FIFO (a FIFO without a reader, or one that stops reading, is not ready).
+// regular file, locked (flock) while it is open, a file another process has
+// locked being busy (error 24); written straight through when it is a
+// character device or a FIFO (a FIFO without a reader, or one that stops
+// reading, is not ready).
 // A device that takes no bytes for `busyWait` is busy (error 24).
 std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir,
                                              std::chrono::milliseconds busyWait = std::chrono::milliseconds(1000));
