@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "airledger/backup.h"
 #include "airledger/command_line.h"
 #include "airledger/currency.h"
 #include "airledger/escp_layout.h"
@@ -237,6 +239,62 @@ int RunRoles(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+int RunBackup(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("check")) {
+        if (inv.Has("keep") || inv.Has("to") || inv.Has("daily"))
+            throw UsageError("--check takes no other backup option");
+        const std::string path = inv.Option("check");
+        const ArchiveCheck check = CheckArchive(ReadStream(path));
+        if (!check.problems.empty()) {
+            for (const std::string& p : check.problems) io.err << "airledger: " << path << ": " << p << "\n";
+            throw LedgerError(path + " fails its check: do not restore from it");
+        }
+        std::string report = path + ": " + std::to_string(check.files.size()) + " files, each as " + ManifestName +
+                             " says\n";
+        for (const std::string& f : check.files) report += "  " + f + "\n";
+        WriteOutput(inv, io, report);
+        return ExitOk;
+    }
+    const int keep = ParseWhole("keep", inv.Option("keep", "30"), 1, 10000);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const std::string target = inv.Option("to", folder.Directory() + "/backups");
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(target.c_str(), 0755) != 0)
+            throw LedgerError("cannot make the folder " + target + ": " + std::strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        throw LedgerError(target + " is not a folder");
+    }
+    const Date today = io.today();
+    if (inv.Has("daily")) {
+        const std::string prefix = ArchiveName(today, 0, 0, 0).substr(0, 21);
+        for (const std::string& name : OwnArchives(target))
+            if (name.rfind(prefix, 0) == 0) return ExitOk;
+    }
+    std::vector<std::string> leftOut;
+    const std::vector<ArchiveMember> members = CollectDataFiles(folder, leftOut);
+    for (const std::string& s : leftOut) folder.Warn(s);
+    if (members.empty()) throw LedgerError("no data files in " + folder.Directory() + ": nothing to back up");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const std::string name = ArchiveName(today, local.tm_hour, local.tm_min, local.tm_sec);
+    WriteWhole(target, name, BuildArchive(members));
+    std::string report = "Wrote " + target + "/" + name + ": " + std::to_string(members.size()) + " files (";
+    for (std::size_t i = 0; i < members.size(); ++i) report += (i ? ", " : "") + members[i].name;
+    report += ")\n";
+    std::vector<std::string> own = OwnArchives(target);
+    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < own.size(); ++i) {
+        const std::string old = target + "/" + own[i];
+        if (::unlink(old.c_str()) == 0)
+            report += "Removed the old backup " + old + "\n";
+        else
+            folder.Warn("cannot remove the old backup " + old + ": " + std::strerror(errno));
+    }
+    WriteOutput(inv, io, report);
+    return ExitOk;
+}
+
 constexpr char PaperHelp[] =
     "letter, a4 or another paper libpaper knows (default:\n"
     "                       the system's: PAPERSIZE, PAPERCONF, /etc/papersize;\n"
@@ -410,6 +468,30 @@ const Command CommandRows[] = {
      "printed for a log without contradictions; the exit status is 1 when\n"
      "anything is found.\n",
      {}, true, RunCheck},
+    {"backup", "a dated archive of the data files, with their digests",
+     "[--keep N] [--to FOLDER] [--daily] [--dir DIR]\n"
+     "       airledger backup --check ARCHIVE",
+     "Writes the data files of the folder as they are (every LOGyyyy.LGG,\n"
+     "CENTURY.LGG, LOGTITLE.LGG and LOGROLES.TXT) into one tar archive,\n"
+     "airledger-yyyy-mm-dd-hhmmss.tar, in FOLDER (default: backups in the\n"
+     "log-book folder), with MANIFEST.SHA256 holding the SHA-256 digest of\n"
+     "each. The archive is written whole under a temporary name and then\n"
+     "renamed, so a backups folder holds only complete archives. Of the\n"
+     "archives so named in FOLDER the last N are kept (default 30); no other\n"
+     "file there is ever removed.\n"
+     "\n"
+     "--check ARCHIVE reads an archive back: every file must be in the\n"
+     "manifest with its digest, nothing missing, nothing cut short.\n"
+     "\n"
+     "To restore, into an empty folder (the archive is plain tar):\n"
+     "  mkdir restored && cd restored\n"
+     "  tar -xf ../backups/airledger-1989-01-10-093015.tar\n"
+     "  sha256sum -c MANIFEST.SHA256\n",
+     {{"keep", "N", "how many of its archives to keep (default 30)"},
+      {"to", "FOLDER", "where the archives go (default: backups in the folder)"},
+      {"daily", nullptr, "make one only when there is none of today yet"},
+      {"check", "ARCHIVE", "verify an archive instead of making one"}},
+     false, RunBackup},
 };
 
 }  // namespace

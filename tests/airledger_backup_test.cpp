@@ -1,0 +1,198 @@
+// Backups end to end: airledger backup writes the archive, the ordinary
+// tools (tar, sha256sum) read it back, airbook opens a year restored from
+// it, a damaged archive fails its check, and --keep removes only the
+// archives backup made itself.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "airbook/airbook.h"
+#include "airledger/backup.h"
+#include "airledger/command_line.h"
+#include "airledger/sha256.h"
+#include "support/airledger_fixtures.h"
+#include "support/scripted_machine.h"
+
+extern char** environ;
+
+namespace air::ledger {
+namespace {
+
+using Outcome = test::LedgerOutcome;
+
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
+
+// Runs a program found through PATH in a folder; its exit status.
+int RunIn(const std::string& folder, const std::vector<std::string>& argv) {
+    std::vector<std::string> shell = {"sh", "-c", "cd \"$0\" && exec \"$@\"", folder};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (std::string& a : shell) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "sh", nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A log-book folder: every kind of data file, and files that are not data.
+struct BackupFolder {
+    test::TempDir dir;
+    BackupFolder() {
+        dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+        dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+        dir.Write("log1989.lgg", test::LedgerYearFile({}));
+        dir.Write("CENTURY.LGG", std::string(2 * 116, '\0'));
+        dir.Write("LOGROLES.TXT", "column 7 landings\n");
+        dir.Write("HOURS", "spool\r\n");
+        dir.Write("LPT1", "printed");
+        dir.Write("LOG2100.LGG", "not a year airbook opens");
+        dir.Write("notes.txt", "mine");
+    }
+    const std::vector<std::string> dataFiles = {"CENTURY.LGG", "LOG1988.LGG", "LOGROLES.TXT", "LOGTITLE.LGG",
+                                                "log1989.lgg"};
+};
+
+TEST(LedgerBackup, Sha256OfKnownMessages) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: the length needs a second block
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
+    };
+    for (const auto& [message, digest] : cases) EXPECT_EQ(Sha256Hex(message), digest) << message.size();
+}
+
+// The archive holds exactly the data files and their digests, in a form
+// tar and sha256sum read; restored into an empty folder, airbook opens the
+// year as it was.
+TEST(LedgerBackup, AnArchiveHoldsTheDataFilesAndTheirDigests) {
+    BackupFolder f;
+    const Outcome r = Ledger(f.dir, {"backup"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> archives = OwnArchives(f.dir.File("backups"));
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string archive = f.dir.File("backups/" + archives[0]);
+    EXPECT_EQ(archives[0].substr(0, 21), "airledger-1989-01-10-");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Wrote " + archive + ": 5 files (CENTURY.LGG, LOG1988.LGG, LOGROLES.TXT, LOGTITLE.LGG, log1989.lgg)");
+
+    test::TempDir listing;
+    ASSERT_EQ(RunIn(listing.Path(), {"sh", "-c", "tar -tf \"$0\" > names", archive}), 0);
+    EXPECT_EQ(listing.Read("names").value(), "MANIFEST.SHA256\nCENTURY.LGG\nLOG1988.LGG\nLOGROLES.TXT\nLOGTITLE.LGG\nlog1989.lgg\n");
+
+    test::ScriptedMachine m;  // an empty folder to restore into
+    ASSERT_EQ(RunIn(m.dir.Path(), {"tar", "-xf", archive}), 0);
+    ASSERT_EQ(RunIn(m.dir.Path(), {"sha256sum", "--quiet", "-c", "MANIFEST.SHA256"}), 0);
+    for (const std::string& name : f.dataFiles) EXPECT_EQ(m.dir.Read(name), f.dir.Read(name)) << name;
+    m.console.Type("1988\r").Snapshot("grid");
+    m.Run(RunAirbook);
+    // The grid opens at the last day typed, line 3 of the fixture year.
+    EXPECT_NE(m.console.ShotNamed("grid").text.find("\n█08/01│KSFO    │KLAX    │"), std::string::npos)
+        << m.console.ShotNamed("grid").text;
+
+    const Outcome check = Ledger(f.dir, {"backup", "--check", archive});
+    EXPECT_EQ(check.status, ExitOk) << check.err;
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
+              archive + ": 5 files, each as MANIFEST.SHA256 says");
+}
+
+TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
+    BackupFolder f;
+    ASSERT_EQ(Ledger(f.dir, {"backup"}).status, ExitOk);
+    const std::string name = "backups/" + OwnArchives(f.dir.File("backups")).at(0);
+    const std::string good = f.dir.Read(name).value();
+    // The header of LOG1988.LGG: the block that starts with its name.
+    std::size_t header = 0;
+    while (header < good.size() && good.compare(header, 12, std::string("LOG1988.LGG\0", 12)) != 0) header += 512;
+    ASSERT_LT(header, good.size());
+    const std::size_t data = header + 512;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem;
+    } const cases[] = {
+        {"a changed byte in a file", std::string(good).replace(data + 100, 1, 1, static_cast<char>(good[data + 100] ^ 1)),
+         "LOG1988.LGG does not match its digest: it has changed since the backup"},
+        {"cut short", good.substr(0, data + 1000), "LOG1988.LGG is cut short: the archive ends inside it"},
+        {"end blocks missing", good.substr(0, good.size() - 1024),
+         "the archive is cut short: its end-of-archive blocks are missing"},
+        {"a damaged header", std::string(good).replace(header + 130, 1, "7"),
+         "the header at byte " + std::to_string(header) + " is damaged (its checksum fails)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.dir.Write("damaged.tar", c.bytes);
+        const Outcome r = Ledger(f.dir, {"backup", "--check", f.dir.File("damaged.tar")});
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+    }
+}
+
+TEST(LedgerBackup, KeepRemovesOnlyItsOwnOldArchives) {
+    BackupFolder f;
+    test::TempDir target;
+    const std::vector<std::string> others = {"airledger-1988-01-01.tar", "mine.tar", "airledger-1988-01-01-000000.tar.gz"};
+    for (const std::string& o : others) target.Write(o, "not ours");
+    for (const char* old : {"airledger-1988-01-01-000000.tar", "airledger-1988-06-01-120000.tar",
+                            "airledger-1988-12-31-235959.tar"})
+        target.Write(old, "an old backup");
+    ASSERT_EQ(::mkdir(target.File("airledger-1987-01-01-000000.tar").c_str(), 0755), 0);  // a folder: not ours
+    const Outcome r = Ledger(f.dir, {"backup", "--to", target.Path(), "--keep", "2"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    const std::vector<std::string> kept = OwnArchives(target.Path());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], "airledger-1988-12-31-235959.tar");
+    EXPECT_EQ(kept[1].substr(0, 21), "airledger-1989-01-10-");
+    for (const std::string& o : others) EXPECT_EQ(target.Read(o).value_or(""), "not ours") << o;
+    EXPECT_TRUE(target.Exists("airledger-1987-01-01-000000.tar"));
+    EXPECT_NE(r.out.find("Removed the old backup " + target.File("airledger-1988-01-01-000000.tar")), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Removed the old backup " + target.File("airledger-1988-06-01-120000.tar")), std::string::npos)
+        << r.out;
+    // No temporary file stays behind.
+    for (const std::string& name : target.List()) EXPECT_NE(name.rfind(".airledger", 0), 0u) << name;
+}
+
+// --daily (what ./run uses) makes a backup only when there is none of today.
+TEST(LedgerBackup, DailyMakesOneADay) {
+    BackupFolder f;
+    test::TempDir target;
+    target.Write("airledger-1989-01-09-235959.tar", "yesterday's");
+    ASSERT_EQ(Ledger(f.dir, {"backup", "--daily", "--to", target.Path()}).status, ExitOk);
+    ASSERT_EQ(OwnArchives(target.Path()).size(), 2u);
+    const Outcome again = Ledger(f.dir, {"backup", "--daily", "--to", target.Path()});
+    EXPECT_EQ(again.status, ExitOk);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(OwnArchives(target.Path()).size(), 2u);
+}
+
+TEST(LedgerBackup, UsageAndFailures) {
+    BackupFolder f;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {{"backup", "--keep", "0"}, ExitUsage,
+         "airledger: --keep must be a whole number from 1 to 10000, not \"0\"\nTry 'airledger backup --help'.\n"},
+        {{"backup", "--check", f.dir.File("LOG1988.LGG"), "--keep", "3"}, ExitUsage,
+         "airledger: --check takes no other backup option\nTry 'airledger backup --help'.\n"},
+        {{"backup", "--check", f.dir.File("nothing.tar")}, ExitFailed,
+         "airledger: cannot read " + f.dir.File("nothing.tar") + ": No such file or directory\n"},
+        {{"backup", "--to", f.dir.File("notes.txt")}, ExitFailed,
+         "airledger: " + f.dir.File("notes.txt") + " is not a folder\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = Ledger(f.dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+}  // namespace
+}  // namespace air::ledger
