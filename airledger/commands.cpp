@@ -469,18 +469,18 @@ const Command CommandRows[] = {
      "anything is found.\n",
      {}, true, RunCheck},
     {"backup", "a dated archive of the data files, with their digests",
-     "[--keep N] [--to FOLDER] [--daily] [--dir DIR]\n"
-     "       airledger backup --check ARCHIVE",
+     "[--keep N] [--to DIR] [--daily] [--dir DIR]\n"
+     "       airledger backup --check FILE.tar",
      "Writes the data files of the folder as they are (every LOGyyyy.LGG,\n"
      "CENTURY.LGG, LOGTITLE.LGG and LOGROLES.TXT) into one tar archive,\n"
-     "airledger-yyyy-mm-dd-hhmmss.tar, in FOLDER (default: backups in the\n"
+     "airledger-yyyy-mm-dd-hhmmss.tar, in DIR (default: backups in the\n"
      "log-book folder), with MANIFEST.SHA256 holding the SHA-256 digest of\n"
      "each. The archive is written whole under a temporary name and then\n"
      "renamed, so a backups folder holds only complete archives. Of the\n"
-     "archives so named in FOLDER the last N are kept (default 30); no other\n"
+     "archives so named in DIR the last N are kept (default 30); no other\n"
      "file there is ever removed.\n"
      "\n"
-     "--check ARCHIVE reads an archive back: every file must be in the\n"
+     "--check FILE.tar reads an archive back: every file must be in the\n"
      "manifest with its digest, nothing missing, nothing cut short.\n"
      "\n"
      "To restore, into an empty folder (the archive is plain tar):\n"
@@ -488,9 +488,9 @@ const Command CommandRows[] = {
      "  tar -xf ../backups/airledger-1989-01-10-093015.tar\n"
      "  sha256sum -c MANIFEST.SHA256\n",
      {{"keep", "N", "how many of its archives to keep (default 30)"},
-      {"to", "FOLDER", "where the archives go (default: backups in the folder)"},
+      {"to", "DIR", "where the archives go (default: backups in the folder)"},
       {"daily", nullptr, "make one only when there is none of today yet"},
-      {"check", "ARCHIVE", "verify an archive instead of making one"}},
+      {"check", "FILE.tar", "verify an archive instead of making one"}},
      false, RunBackup},
 };
 
