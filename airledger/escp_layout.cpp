@@ -11,6 +11,10 @@ namespace {
 
 using namespace lpt;
 
+// The tab stops ESC @ leaves: every 8 columns of 10 per inch, whatever
+// pitch is printed later.
+constexpr int TabStopUnits = 8 * 12;
+
 // A byte taken as a control code: plain, or with bit 7 set.
 bool IsControl(unsigned char b) { return b < 0x20 || (b >= 0x80 && b <= 0x9F); }
 
@@ -48,6 +52,18 @@ private:
         switch (code) {
         case Cr: x_ = 0; break;
         case Lf: NextRow(); break;
+        // With no vertical tabs set, VT feeds one line as LF does.
+        case Vt: NextRow(); break;
+        case Ht: {
+            // A stop at or past the right end of the carriage is none.
+            const int stop = (x_ / TabStopUnits + 1) * TabStopUnits;
+            if (stop < LineUnits) x_ = stop;
+            break;
+        }
+        case Bs:
+            // One character of the pitch in force back; never past the left end.
+            if (x_ >= CharacterPitch(style_)) x_ -= CharacterPitch(style_);
+            break;
         case Ff:
             ++page_;
             pageHasText_ = false;

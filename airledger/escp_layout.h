@@ -58,7 +58,9 @@ struct PrintLayout {
 // ESC 4 / ESC 5 switch italic on and off, SO double width to the end of the
 // line (cancelled by DC4, LF or FF), SI and DC2 switch condensed on and off,
 // CR returns the carriage, LF starts the next row at the left end, FF ejects
-// the sheet. A form feed always ends a page, even an empty one; what follows
+// the sheet, HT moves to the next tab stop (every 8 columns of 10 per inch,
+// as ESC @ sets them; none past the right end), VT feeds a line as LF does
+// (no vertical tabs are ever set) and BS moves one character back. A form feed always ends a page, even an empty one; what follows
 // the last form feed is a page only when something is printed on it. Rows
 // beyond the form's 66 continue on the next sheet; a character that would
 // pass the right end of the carriage goes to the start of the next row.

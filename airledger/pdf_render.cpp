@@ -150,6 +150,15 @@ public:
 
     double Ascent() const { return ascent_; }
 
+    // Where the underscore's stroke lies (from the baseline, down positive)
+    // and how thick the box-drawing rule is, in points on the sheet.
+    double UnderscoreTop() { return Ink("_").y_bearing; }
+    double UnderscoreBottom() {
+        const cairo_text_extents_t ink = Ink("_");
+        return ink.y_bearing + ink.height;
+    }
+    double RuleThickness() { return Ink("\u2500").height; }
+
     cairo_scaled_font_t* For(const PrintStyle& style) {
         const auto key = std::make_tuple(CharacterPitch(style), style.italic);
         auto it = fonts_.find(key);
@@ -163,6 +172,12 @@ public:
     }
 
 private:
+    cairo_text_extents_t Ink(const char* utf8) {
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(For(PrintStyle{}), utf8, &te);
+        return te;
+    }
+
     CairoFace face_;
     double advance_ = 1;
     double emHeight_ = 1;
@@ -170,6 +185,29 @@ private:
     double scale_ = 1;
     std::map<std::tuple<int, bool>, ScaledFontPtr> fonts_;
 };
+
+// The printer strikes an underscore as a row of dots the width of its
+// cell, so underscores side by side (a signature line) join into one solid
+// rule. The font's own underscore is a hairline with gaps between the
+// cells that comes out light grey; a filled bar, as thick as the font's
+// box-drawing rule, is drawn over it. The glyphs stay, so the text of the
+// page still holds the underscores.
+struct UnderscoreRule {
+    double top = 0;  // from the baseline, down positive
+    double thickness = 0;
+};
+
+void DrawUnderscoreRules(cairo_t* cr, const TextRun& run, double x0, double pitch, double baseline,
+                         const UnderscoreRule& rule) {
+    std::size_t i = 0;
+    while ((i = run.text.find('_', i)) != std::string::npos) {
+        const std::size_t end = std::min(run.text.find_first_not_of('_', i), run.text.size());
+        cairo_rectangle(cr, x0 + static_cast<double>(i) * pitch, baseline + rule.top,
+                        static_cast<double>(end - i) * pitch, rule.thickness);
+        i = end;
+    }
+    cairo_fill(cr);
+}
 
 }  // namespace
 
@@ -227,6 +265,10 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
 
+    // The bar is centred on the underscore's own stroke and covers it.
+    const double stroke = fonts.UnderscoreBottom() - fonts.UnderscoreTop();
+    const double thickness = std::max(stroke, fonts.RuleThickness());
+    const UnderscoreRule rule{fonts.UnderscoreTop() + stroke / 2 - thickness / 2, thickness};
     const double unit = PointsPerInch / UnitsPerInch * place.scale;
     const double row = RowHeight * place.scale;
     std::size_t next = 0;
@@ -255,6 +297,7 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
             cairo_set_scaled_font(cr, font);
             cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), shaped.glyphs, shaped.glyphCount,
                                    shaped.clusters, shaped.clusterCount, shaped.flags);
+            DrawUnderscoreRules(cr, run, x0, pitch, baseline, rule);
         }
         cairo_show_page(cr);
     }

@@ -17,6 +17,9 @@ inline constexpr char Si = 0x0F;   // condensed on
 inline constexpr char Dc2 = 0x12;  // condensed off
 inline constexpr char Dc4 = 0x14;  // double width off
 inline constexpr char Del = 0x7F;  // not printed
+inline constexpr char Bs = 0x08;   // one character back
+inline constexpr char Ht = 0x09;   // to the next tab stop
+inline constexpr char Vt = 0x0B;   // to the next vertical tab stop (a line feed when none is set)
 
 // What follows Esc.
 inline constexpr char ResetCommand = '@';  // every print mode back to normal

@@ -71,8 +71,31 @@ TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
          "p3 r1 x0 w12 |B|\n"},
         {"after the last form feed only printed text makes a page", "A\r\n\x0c\x9b\x40\r\n", 1, 0,
          "p1 r1 x0 w12 |A|\n"},
-        {"unknown codes are skipped without moving the carriage", std::string("A\x07" "B\x1b" "EC\x7f\x88" "D\x1b"), 1, 6,
+        {"unknown codes are skipped without moving the carriage", std::string("A\x07" "B\x1b" "EC\x7f\x81" "D\x1b"), 1, 6,
          "p1 r1 x0 w48 |ABCD|\n"},
+        {"HT to the next stop of 8 columns, VT feeds a line, BS steps back one character",
+         std::string("A\tB\tC\x0b" "D\x08" "E\r\n\x0f" "F\tG\x08" "H"), 1, 0,
+         "p1 r1 x0 w12 |A|\n"
+         "p1 r1 x96 w12 |B|\n"
+         "p1 r1 x192 w12 |C|\n"
+         "p1 r2 x0 w12 |D|\n"
+         "p1 r2 x0 w12 |E|\n"
+         "p1 r3 x0 w7 condensed |F|\n"
+         "p1 r3 x96 w7 condensed |G|\n"
+         "p1 r3 x96 w7 condensed |H|\n"},
+        {"the same with bit 7 set", std::string("A\x89" "B\x89" "C\x8b" "D\x88" "E\r\n\x8f" "F\x89" "G\x88" "H"), 1, 0,
+         "p1 r1 x0 w12 |A|\n"
+         "p1 r1 x96 w12 |B|\n"
+         "p1 r1 x192 w12 |C|\n"
+         "p1 r2 x0 w12 |D|\n"
+         "p1 r2 x0 w12 |E|\n"
+         "p1 r3 x0 w7 condensed |F|\n"
+         "p1 r3 x96 w7 condensed |G|\n"
+         "p1 r3 x96 w7 condensed |H|\n"},
+        {"no tab stop past the carriage's end, no step back past its start",
+         std::string("\x08" "A") + Repeat("x", 74) + "\tY\x0e\x08Z", 1, 0,
+         "p1 r1 x0 w912 |A" + Repeat("x", 74) + "Y|\n"
+         "p1 r1 x888 w24 double |Z|\n"},
         {"a line longer than the carriage goes on on the next row", Repeat("0123456789", 8) + "X\x0f" + Repeat("y", 138),
          1, 0,
          "p1 r1 x0 w960 |" + Repeat("0123456789", 8) + "|\n"

@@ -125,5 +125,62 @@ TEST(LedgerPdf, TheFontHasEveryGlyphOfCodePage437) {
     EXPECT_EQ(MissingCp437Glyphs(*font), "");
 }
 
+// The pixels of page 1 of a PDF, grey 0 (black) to 255, as pdftoppm draws it.
+struct Raster {
+    int width = 0, height = 0;
+    std::string pixels;
+    int At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]); }
+};
+
+Raster RasterOf(const std::string& pdf, int dpi) {
+    test::TempDir dir;
+    dir.Write("page.pdf", pdf);
+    Raster r;
+    if (RunProgram({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", "1", "-l", "1", "-singlefile",
+                    dir.File("page.pdf"), dir.File("page")}) != 0)
+        return r;
+    const std::string pgm = ReadText(dir.File("page.pgm"));
+    std::istringstream in(pgm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> r.width >> r.height >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255) return Raster{};
+    r.pixels = pgm.substr(static_cast<std::size_t>(in.tellg()));
+    return r;
+}
+
+// A signature line of underscores prints as one solid black rule, as thick
+// as the rules of box-drawing characters, with no gap between its cells.
+TEST(LedgerPdf, UnderscoresJoinIntoASolidRule) {
+    const PrintLayout layout = LayOutStream("Signed " + std::string(30, '_') + "\r\n\r\n" + std::string(30, '\xC4'));
+    const auto font = FindMonospaceFont();
+    ASSERT_TRUE(font);
+    const int dpi = 300;
+    const Raster page = RasterOf(RenderPdf(layout, SizeOf(Paper::Letter), *font, "rule").bytes, dpi);
+    ASSERT_GT(page.width, 0) << "pdftoppm (poppler-utils) did not draw the page";
+    const FormPlacement place = PlaceForm(Paper::Letter);
+    const double pixelsPerUnit = dpi * place.scale / UnitsPerInch;
+    const double pixelsPerRow = dpi * place.scale / RowsPerInch;
+    auto column = [&](int units) { return static_cast<int>((place.left * dpi / 72) + units * pixelsPerUnit); };
+    auto row = [&](int r) { return static_cast<int>(place.top * dpi / 72 + (r - 1) * pixelsPerRow); };
+    // How many pixel rows of the printed row are black under every cell
+    // between the first and the last (inset by a pixel at both ends).
+    auto blackRows = [&](int printedRow, int firstUnit, int lastUnit) {
+        int rows = 0;
+        // The printed row, and the descent of the glyphs below it.
+        for (int y = row(printedRow); y < row(printedRow + 1) + static_cast<int>(pixelsPerRow / 4); ++y) {
+            bool black = true;
+            for (int x = column(firstUnit) + 1; x < column(lastUnit) - 1 && black; ++x) black = page.At(x, y) < 32;
+            rows += black;
+        }
+        return rows;
+    };
+    const int underscore = blackRows(1, 7 * 12, 37 * 12);
+    const int boxRule = blackRows(3, 0, 30 * 12);
+    EXPECT_GT(boxRule, 0);
+    EXPECT_GE(underscore, boxRule);
+}
+
 }  // namespace
 }  // namespace air::ledger
