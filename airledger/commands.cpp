@@ -19,6 +19,7 @@
 #include "airledger/currency.h"
 #include "airledger/escp_layout.h"
 #include "airledger/export.h"
+#include "airledger/foreign_export.h"
 #include "airledger/ledger_folder.h"
 #include "airledger/paper_size.h"
 #include "airledger/pdf_render.h"
@@ -148,13 +149,21 @@ int ParseYear(const std::string& y) {
 
 int RunExport(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "csv");
-    if (format != "csv" && format != "json") throw UsageError("--format must be csv or json");
+    if (format != "csv" && format != "json" && format != "myflightbook" && format != "foreflight")
+        throw UsageError("--format must be csv, json, myflightbook or foreflight");
     std::vector<int> years;
     for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
     LedgerFolder folder(FolderOption(inv), &io.err);
     if (inv.operands.empty()) {
         years = folder.Years();
         if (years.empty()) folder.Warn("no LOGyyyy.LGG in " + folder.Directory());
+    }
+    if (format == "myflightbook" || format == "foreflight") {
+        const LogRoles roles = LoadRoles(folder, folder.Titles());
+        WriteOutput(inv, io,
+                    ForeignExport(folder, roles, years,
+                                  format == "foreflight" ? ForeignFormat::ForeFlight : ForeignFormat::MyFlightbook));
+        return ExitOk;
     }
     WriteOutput(inv, io, ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv));
     return ExitOk;
@@ -374,7 +383,9 @@ const Command CommandRows[] = {
      "The PDF goes to standard output unless -o names a file; it is not sent to\n"
      "a terminal.\n",
      {{"paper", "NAME", PaperHelp}}, true, RunPdf},
-    {"export", "the entries of the years as CSV or JSON", "[YEAR...] [--format csv|json] [-o FILE] [--dir DIR]",
+    {"export", "the entries of the years as CSV or JSON, or for another logbook",
+     "[YEAR...] [--format csv|json|myflightbook|foreflight] [-o FILE]\n"
+     "                        [--dir DIR]",
      "The entries of the years (default: every LOGyyyy.LGG of 1901 to 2099 in\n"
      "the folder; a name left out is said with the reason), one row per line\n"
      "that holds something: Year and Line (where the entry stands in its\n"
@@ -382,8 +393,27 @@ const Command CommandRows[] = {
      "year, else the field as it stands), From, To, Remarks, Make & Model,\n"
      "Tail, then one column per numeric column named by its title in\n"
      "LOGTITLE.LGG (\"Column N\" when blank, \"TITLE (N)\" when repeated), as\n"
-     "numbers (hours in tenths: 1.5). A year file cut short is warned of.\n",
-     {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8) or json"}}, true, RunExport},
+     "numbers (hours in tenths: 1.5). A year file cut short is warned of.\n"
+     "\n"
+     "--format myflightbook and foreflight write the import file of those\n"
+     "logbooks (CSV, UTF-8), each field read through the column roles\n"
+     "(airledger roles): date yyyy-mm-dd; the aircraft by TAIL and MAKE &\n"
+     "MODEL (the log keeps one field for both: it goes to the model);\n"
+     "route FROM TO; total, pic, sic, night, cross-country, actual- and\n"
+     "simulated-instrument, dual-received, instructor (MyFlightbook: CFI),\n"
+     "simulator (Ground Simulator / SimulatedFlight) hours; landings,\n"
+     "night-landings (as full-stop night landings), holds; approaches\n"
+     "(MyFlightbook only: ForeFlight takes them one by one with their type).\n"
+     "ForeFlight: an aircraft table with one row per TAIL, its\n"
+     "Category/Class from the class column that holds most of its hours;\n"
+     "landings less night landings as day takeoffs and touch-and-go day\n"
+     "landings (the log does not say which kind). Whatever else a line holds\n"
+     "(costs, turbine, hours split between classes, any column the target has\n"
+     "no field for) goes into its remarks as \"[TITLE value, ...]\". A line\n"
+     "whose date is no day is left out, with a warning naming it.\n",
+     {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8), json, myflightbook or\n"
+                           "                       foreflight"}},
+     true, RunExport},
     {"totals", "carried-forward, yearly and lifetime totals", "[--format text|csv] [-o FILE] [--dir DIR]",
      "The totals of CENTURY.LGG: the record carried forward from before the\n"
      "log, the record of each year, and the lifetime sum, under the column\n"

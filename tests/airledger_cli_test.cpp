@@ -50,7 +50,7 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"currency", "--help"}, ExitOk, "Usage: airledger currency --column", ""},
         {{}, ExitUsage, "", "airledger: no command given\nTry 'airledger --help'.\n"},
         {{"plot"}, ExitUsage, "", "airledger: unknown command \"plot\"\nTry 'airledger --help'.\n"},
-        {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv or json\nTry 'airledger export --help'.\n"},
+        {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv, json, myflightbook or foreflight\nTry 'airledger export --help'.\n"},
         {{"export", "88"}, ExitUsage, "",
          "airledger: a year is four digits from 1901 to 2099, not \"88\"\nTry 'airledger export --help'.\n"},
         {{"totals", "1988"}, ExitUsage, "",

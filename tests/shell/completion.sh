@@ -38,7 +38,7 @@ check "totals" airledger --dir "$folder" to
 check "--dir --format --help --output --version" airledger export --
 check "--column --count" airledger currency --co
 check "csv text" airledger totals --format ""
-check "csv json" airledger export --format ""
+check "csv foreflight json myflightbook" airledger export --format ""
 check "json" airledger export --format=j
 check "a4 letter" airledger pdf --paper ""
 check "1988 1989" airledger --dir "$folder" export ""
