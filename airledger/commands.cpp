@@ -21,6 +21,7 @@
 #include "airledger/export.h"
 #include "airledger/foreign_export.h"
 #include "airledger/ledger_folder.h"
+#include "airledger/logbook_pages.h"
 #include "airledger/paper_size.h"
 #include "airledger/pdf_render.h"
 #include "airledger/print_queue.h"
@@ -350,6 +351,28 @@ int RunCheck(const Invocation& inv, LedgerIo& io) {
 
 const OptionSpec TimeSpec = {"time", "FORMAT", "hours as decimal tenths (default) or hhmm (hours:minutes)"};
 
+int RunPages(const Invocation& inv, LedgerIo& io) {
+    const std::string layoutName = inv.Option("layout", "easa");
+    if (layoutName != "easa" && layoutName != "faa") throw UsageError("--layout must be easa or faa");
+    PagesOptions options;
+    options.layout = layoutName == "faa" ? PageLayout::Faa : PageLayout::Easa;
+    if (!ParseTimeFormat(inv.Option("time", "decimal"), options.hours))
+        throw UsageError("--time must be decimal or hhmm");
+    options.linesPerPage = ParseWhole("lines", inv.Option("lines", "18"), 5, 30);
+    const std::string output = inv.Option("output");
+    if ((output.empty() || output == "-") && io.outIsTerminal)
+        throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    if (years.empty()) years = folder.Years();
+    if (years.empty()) throw LedgerError("no LOGyyyy.LGG in " + folder.Directory() + ": no pages to make");
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    WriteOutput(inv, io, LogbookPages(folder, roles, years, options).pdf);
+    return ExitOk;
+}
+
 const Command CommandRows[] = {
     {"prints", "the new printouts of LPT1 as PDFs in prints/", "[--paper NAME] [--dir DIR]",
      "Makes what airbook and airtitle have printed to LPT1 since the last time\n"
@@ -522,6 +545,30 @@ const Command CommandRows[] = {
       {"daily", nullptr, "make one only when there is none of today yet"},
       {"check", "FILE.tar", "verify an archive instead of making one"}},
      false, RunBackup},
+    {"pages", "the years as the pages of a paper pilot logbook (PDF)",
+     "[YEAR...] [--layout easa|faa] [--time decimal|hhmm] [--lines N]\n"
+     "                       [-o FILE.pdf] [--dir DIR]",
+     "The entries of the years (default: every LOGyyyy.LGG of the folder) as the\n"
+     "pages of a paper pilot logbook: N lines a page (18 by default), then the\n"
+     "rows \"Total this page\", \"Total from previous pages\" and \"Total time\", and\n"
+     "a line for the pilot's signature. The previous pages of a year start from\n"
+     "the totals carried into it, as CENTURY.LGG holds them.\n"
+     "\n"
+     "--layout easa (default; A4 across): the columns of the EASA pilot logbook:\n"
+     "date, departure and arrival place, type (MAKE & MODEL), registration\n"
+     "(TAIL), single-pilot SE time (the airplane-sel and airplane-ses\n"
+     "columns) and ME time (airplane-mel, airplane-mes), total time, day\n"
+     "landings (landings less night landings), night landings, night and\n"
+     "IFR (actual-instrument) time, PIC, co-pilot\n"
+     "(sic), dual and instructor time, FSTD time (simulator), remarks. The times\n"
+     "of day, multi-pilot time, the name of the PIC and the FSTD date and type\n"
+     "are not kept by the log and stay empty.\n"
+     "--layout faa (letter across): the log's own columns, the counts and hours\n"
+     "of columns 7 to 27 under their titles.\n",
+     {{"layout", "LAYOUT", "easa (default) or faa"},
+      TimeSpec,
+      {"lines", "N", "lines a page, 5 to 30 (default 18)"}},
+     true, RunPages},
 };
 
 }  // namespace
