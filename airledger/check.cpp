@@ -19,8 +19,8 @@ namespace {
 long Tenths(double hours) { return std::lround(hours * 10); }
 
 std::string Number(int column, double value) {
-    if (column <= 9) return std::to_string(std::lround(value));
-    if (column >= 28) {
+    if (column <= LastCountColumn) return std::to_string(std::lround(value));
+    if (column >= FirstCostColumn) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "%.2f", std::nearbyint(value * 100) / 100);
         return buf;

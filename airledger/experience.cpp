@@ -10,6 +10,7 @@
 
 #include "airledger/export.h"
 #include "centlog.h"
+#include "column_layout.h"
 #include "text.h"
 
 namespace air::ledger {
@@ -58,7 +59,7 @@ Values LineValues(const LogRoles& roles, const std::string& line, int year, bool
     double total = simulator ? hours(Role::Simulator) : hours(Role::Total);
     if (!simulator && total <= 0) {
         // A line whose total-time cell was left empty: its class hours.
-        for (int c = 7; c <= 30; ++c)
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
             if (IsClassRole(roles.RoleOf(c, year))) total += ColumnNumber(line, c);
     }
     const double dual = hours(Role::DualReceived);
