@@ -330,15 +330,8 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
             cairo_show_page(cr);
         }
     }
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
+    FinishPdf(cr, surface);
     cairo_font_face_destroy(face);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("cairo: ") +
-                                 cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
     return result;
 }
 

@@ -301,6 +301,11 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
         }
         cairo_show_page(cr);
     }
+    FinishPdf(cr, surface);
+    return result;
+}
+
+void FinishPdf(cairo_t* cr, cairo_surface_t* surface) {
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
@@ -309,7 +314,6 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
     if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("cairo: ") +
                                  cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
-    return result;
 }
 
 }  // namespace air::ledger

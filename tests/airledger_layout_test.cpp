@@ -35,6 +35,16 @@ struct StreamCase {
 };
 
 TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
+    // HT, VT and BS, the same in both forms.
+    const std::string kTabsDump =
+        "p1 r1 x0 w12 |A|\n"
+        "p1 r1 x96 w12 |B|\n"
+        "p1 r1 x192 w12 |C|\n"
+        "p1 r2 x0 w12 |D|\n"
+        "p1 r2 x0 w12 |E|\n"
+        "p1 r3 x0 w7 condensed |F|\n"
+        "p1 r3 x96 w7 condensed |G|\n"
+        "p1 r3 x96 w7 condensed |H|\n";
     const StreamCase cases[] = {
         {"plain control codes", std::string("\x1b@A\x0e" "B\x14" "C\x0f" "D\x12" "E\x1b" "4F\x1b" "5G"), 1, 0,
          "p1 r1 x0 w12 |A|\n"
@@ -75,23 +85,9 @@ TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
          "p1 r1 x0 w48 |ABCD|\n"},
         {"HT to the next stop of 8 columns, VT feeds a line, BS steps back one character",
          std::string("A\tB\tC\x0b" "D\x08" "E\r\n\x0f" "F\tG\x08" "H"), 1, 0,
-         "p1 r1 x0 w12 |A|\n"
-         "p1 r1 x96 w12 |B|\n"
-         "p1 r1 x192 w12 |C|\n"
-         "p1 r2 x0 w12 |D|\n"
-         "p1 r2 x0 w12 |E|\n"
-         "p1 r3 x0 w7 condensed |F|\n"
-         "p1 r3 x96 w7 condensed |G|\n"
-         "p1 r3 x96 w7 condensed |H|\n"},
+         kTabsDump},
         {"the same with bit 7 set", std::string("A\x89" "B\x89" "C\x8b" "D\x88" "E\r\n\x8f" "F\x89" "G\x88" "H"), 1, 0,
-         "p1 r1 x0 w12 |A|\n"
-         "p1 r1 x96 w12 |B|\n"
-         "p1 r1 x192 w12 |C|\n"
-         "p1 r2 x0 w12 |D|\n"
-         "p1 r2 x0 w12 |E|\n"
-         "p1 r3 x0 w7 condensed |F|\n"
-         "p1 r3 x96 w7 condensed |G|\n"
-         "p1 r3 x96 w7 condensed |H|\n"},
+         kTabsDump},
         {"no tab stop past the carriage's end, no step back past its start",
          std::string("\x08" "A") + Repeat("x", 74) + "\tY\x0e\x08Z", 1, 0,
          "p1 r1 x0 w912 |A" + Repeat("x", 74) + "Y|\n"
