@@ -95,8 +95,10 @@ check_resize() {
     tt_pass "too-small notice, keys held back, screen restored"
 }
 
-# The last run also has the plain C locale: the screen must still be drawn
-# in UTF-8 and typed UTF-8 still understood.
+# The last run also has the plain C locale: the screen is drawn with the
+# terminal's line-drawing set (screen's is switched to with SO and SI, which
+# capture-pane -e shows as they are) and ASCII stand-ins, and typed UTF-8
+# is still understood.
 for run in xterm-256color tmux-256color "screen-256color LC_ALL=C"; do
     term=${run%% *}
     locale=()
@@ -109,7 +111,12 @@ for run in xterm-256color tmux-256color "screen-256color LC_ALL=C"; do
     header=$(tt_capture_colors | head -n 1)
     [[ $header =~ (93|38\;5\;11)m ]] && [[ $header =~ (44|48\;5\;4)m ]] ||
         tt_fail "$term: header colours wrong: $(printf '%q' "$header")"
-    tt_has "╔═╗ keyprobe ▒ é" || tt_fail "$term: CP437 glyphs not shown"
+    if [[ $run == *LC_ALL=C ]]; then
+        [[ $header == *$'\x0elqk\x0f keyprobe \x0ea\x0f e'* ]] ||
+            tt_fail "$term: not drawn with the line-drawing set: $(printf '%q' "$header")"
+    else
+        tt_has "╔═╗ keyprobe ▒ é" || tt_fail "$term: CP437 glyphs not shown"
+    fi
     for entry in "${keys[@]}"; do
         expect_key "${entry%%|*}" "${entry#*|}"
     done

@@ -1,13 +1,13 @@
-// The ncursesw console. Output goes through curses (which knows each
-// terminal's escape codes and sends only what differs from the screen it
-// last drew); input is read from standard input directly and decoded by the
-// KeyDecoder, so the same key table serves xterm, tmux, screen and the Linux
-// console, and a wait for a key is one poll() on the terminal and the signal
-// wake pipe, with no time limit unless an Esc is waiting for its sequence.
-#define NCURSES_WIDECHAR 1
+// The console on a real terminal. It draws the TextScreen model at the
+// top-left of the terminal through the Painter (which sends only what
+// differs, with the terminal's own escape strings from terminfo); it reads
+// the terminal's bytes itself and turns them into PC keys with the
+// KeyDecoder; it waits for keys without spinning, one ppoll() on the
+// terminal and the signal wake pipe; and it gives the terminal back as it
+// found it, on every way out, before any last words are printed.
 #include "platform/terminal/terminal_console.h"
 
-#include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -23,21 +23,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <deque>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <curses.h>
+#include <term.h>
+
 #include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/screen_log.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/tone_pacer.h"
-
-// Last: it defines a macro for every terminfo capability name.
-#include <term.h>
 
 namespace air {
 
@@ -45,20 +45,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<short, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 TerminalConsole* g_open = nullptr;
 
-// A terminfo string capability, or empty when the terminal has none.
+// A terminfo string capability without padding, or empty.
 std::string Capability(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    // Drop padding ("$<5>"): no terminal we draw on needs it.
     std::string out;
     for (std::size_t i = 0; s[i] != '\0'; ++i) {
         if (s[i] == '$' && s[i + 1] == '<') {
-            const char* end = std::strchr(s + i, '>');
-            if (end) {
+            if (const char* end = std::strchr(s + i, '>')) {
                 i = static_cast<std::size_t>(end - s);
                 continue;
             }
@@ -68,31 +64,15 @@ std::string Capability(const char* name) {
     return out;
 }
 
-// Curses draws wide characters only in a UTF-8 locale. Every terminal we
-// serve speaks UTF-8; when the user's locale says otherwise (plain "C"),
-// character handling falls back to C.UTF-8 so the CP437 glyphs still show.
-void UseUtf8Locale() {
+// Whether the locale's character set is UTF-8; otherwise the screen is
+// drawn with the terminal's line-drawing set and ASCII.
+bool Utf8Locale() {
     std::setlocale(LC_ALL, "");
     const std::string_view codeset = nl_langinfo(CODESET);
-    if (codeset == "UTF-8" || codeset == "utf8") return;
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+    return codeset == "UTF-8" || codeset == "utf8";
 }
 
-// How the model's cursor looks on the terminal (see the header). The
-// values of the shown ones are their DECSCUSR numbers.
-enum class CursorLook { Unknown = -2, Hidden = -1, BlinkingBlock = 1, SteadyBlock = 2, Underline = 3 };
-
-CursorLook LookOf(const TextScreen& s) {
-    if (!s.CursorVisible()) return CursorLook::Hidden;
-    const int first = s.CursorFirstScan();
-    const int last = s.CursorLastScan();
-    if (first >= 32) return CursorLook::Hidden;
-    const bool tall = last < first || last - first + 1 >= 4;
-    if (!tall) return CursorLook::Underline;
-    return first <= 1 ? CursorLook::SteadyBlock : CursorLook::BlinkingBlock;
-}
-
-// Straight to the terminal, after curses has flushed what it drew.
+// Straight to the terminal.
 void WriteTerminal(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -105,10 +85,22 @@ void WriteTerminal(const std::string& bytes) {
     }
 }
 
+// The shell's modes with input raw (no echo, no line editing, no signal
+// keys, CR not turned into LF) and output untranslated.
+termios RawModes(termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
 }  // namespace
 
 struct TerminalConsole::Impl {
-    SCREEN* term = nullptr;
     termios shellModes{};
     bool haveShellModes = false;
     bool open = false;
@@ -120,41 +112,27 @@ struct TerminalConsole::Impl {
     Clock::time_point lastByte{};
 
     // Output.
-    std::array<wchar_t, 256> glyphs{};
-    std::array<Cell, TextScreen::Rows * TextScreen::Cols> shown{};
-    bool fullRedraw = true;
+    std::unique_ptr<Painter> painter;
     std::uint64_t shownVersion = 0;
-    int shownRow = -1, shownCol = -1;
-    CursorLook shownLook = CursorLook::Unknown;
+    bool repaint = true;  // the painter must be asked even if the model did not change
     bool tooSmall = false;
     int termRows = 0, termCols = 0;
-
-    int colors = 0;
-    std::map<int, short> pairs;
-    short nextPair = 1;
-
-    bool shapes = false;     // terminfo Ss: the cursor's shape can be set
-    std::string shapeSet;    // terminfo Ss
-    std::string shapeReset;  // terminfo Se: the terminal's own cursor
-    bool shapeSent = false;  // a shape other than the terminal's own was set
-    bool pendingShape = false;  // to be sent once curses has flushed the frame
+    std::string enterBytes, leaveBytes, bellBytes;
+    bool shapeSent = false;
+    ScreenLog screenLog;
 
     // --- set-up and tear-down -------------------------------------------
 
     void Start();
     void Stop();
-    void PrepareGlyphs();
     void ImportTerminfoKeys();
-    std::string RestoreBytes() const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void Suspend();
 
     // --- output ----------------------------------------------------------
 
     void Render(const TextScreen& screen);
-    void DrawCell(int row, int col, const Cell& cell);
-    void StyleFor(const Cell& cell, attr_t& attr, short& pair);
-    short PairFor(short fg, short bg);
-    void ApplyCursor(const TextScreen& screen);
-    void SendShape();
     void DrawNotice();
     void CheckSize(const TextScreen& screen);
 
@@ -176,87 +154,47 @@ struct TerminalConsole::Impl {
 // Set-up and tear-down.
 
 void TerminalConsole::Impl::Start() {
-    UseUtf8Locale();
+    const bool utf8 = Utf8Locale();
     // Timed waits end when asked, not up to 50 us later: a tone is 5.5 ms.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
 
-    // Our handlers go in first: curses then leaves SIGINT, SIGTERM and
-    // SIGWINCH alone instead of installing its own.
-    terminal_signals::Install();
-    use_tioctl(TRUE);
-    // Look the terminal type up first: a failed newterm() leaves memory
-    // behind, a failed setupterm() does not.
-    int lookup = 0;
     const char* termName = std::getenv("TERM");
     const std::string typeName = termName ? termName : "";
-    std::string refusal;
-    if (setupterm(nullptr, STDOUT_FILENO, &lookup) != OK) {
-        refusal = "its type is unknown.";
-    } else {
-        // A full screen needs the cursor put anywhere: a "dumb" terminal or a
-        // printing one would run every text into one line.
-        const bool addressable = !Capability("cup").empty();
+    int lookup = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &lookup) != OK)
+        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName + "): its type is unknown.");
+    // A full screen needs the cursor put anywhere: a "dumb" terminal or a
+    // printing one would run every text into one line.
+    TerminalCaps caps = TerminalCaps::FromTerminfo(utf8);
+    if (caps.cup.empty()) {
         del_curterm(cur_term);
-        if (addressable) {
-            term = newterm(nullptr, stdout, stdin);
-            if (term == nullptr) refusal = "its type is unknown.";
-        } else {
-            refusal = "it cannot move the cursor.";
-        }
+        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName +
+                                 "): it cannot move the cursor.");
     }
-    if (term == nullptr) {
-        terminal_signals::Uninstall();
-        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName + "): " + refusal);
+    // enacs readies the line-drawing set where the terminal needs that.
+    enterBytes = Capability("smcup") + Capability("smkx") + Capability("enacs");
+    // The normal screen comes back with the user's attributes, a visible
+    // cursor of the user's own shape and the keypad as it was.
+    leaveBytes = caps.sgr0 + caps.cnorm;
+    if (!caps.ss.empty()) leaveBytes += caps.se;
+    leaveBytes += Capability("rmkx");
+    const std::string rmcup = Capability("rmcup");
+    if (rmcup.empty()) {
+        // No second screen: leave the cursor below the program's screen.
+        leaveBytes += tiparm(caps.cup.c_str(), TextScreen::Rows - 1, 0) + std::string("\r\n");
     }
-    open = true;
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    typeahead(-1);  // we read the keyboard ourselves; curses must not
-    set_escdelay(EscapeDelayMs);
-
-    // Curses ends every update by setting the terminal's attributes back to
-    // normal (24 bytes on xterm, more than a typed character needs) unless
-    // the terminal is known to keep attributes without magic cookies; ours
-    // are all of that kind (a terminal with cookies says so with xmc > 0).
-    if (magic_cookie_glitch < 0) magic_cookie_glitch = 0;
-    if (has_colors()) {
-        start_color();
-        colors = COLORS;
-    }
-    // Cursor shapes only where the terminal says it has them; its own
-    // reset string puts the user's cursor back.
-    shapeSet = Capability("Ss");
-    shapeReset = Capability("Se");
-    shapes = !shapeSet.empty();
-
-    PrepareGlyphs();
+    leaveBytes += rmcup;
+    bellBytes = Capability("bel");
+    if (bellBytes.empty()) bellBytes = Capability("flash");
+    painter = std::make_unique<Painter>(std::move(caps));
     ImportTerminfoKeys();
-    if (haveShellModes) terminal_signals::SetEmergencyRestore(RestoreBytes(), shellModes);
-    getmaxyx(stdscr, termRows, termCols);
-}
 
-std::string TerminalConsole::Impl::RestoreBytes() const {
-    std::string s = Capability("sgr0") + Capability("cnorm");
-    if (shapes) s += shapeReset;
-    s += Capability("rmkx") + Capability("rmcup");
-    return s;
-}
-
-void TerminalConsole::Impl::PrepareGlyphs() {
-    for (int b = 0; b < 256; ++b) {
-        auto g = static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(b)));
-        // A glyph the locale thinks is not one cell wide would shift the
-        // rest of the row.
-        if (wcwidth(g) != 1) g = L'?';
-        glyphs[static_cast<std::size_t>(b)] = g;
-    }
-    glyphs[0] = L' ';
+    terminal_signals::Install();
+    open = true;
+    screenLog.OpenFromEnvironment();
+    if (haveShellModes) terminal_signals::SetEmergencyRestore(leaveBytes, shellModes);
+    EnterFullScreen();
 }
 
 // The terminal's own key strings come last: they only fill gaps in the
@@ -269,119 +207,60 @@ void TerminalConsole::Impl::ImportTerminfoKeys() {
     }
 }
 
+void TerminalConsole::Impl::EnterFullScreen() {
+    if (haveShellModes) {
+        const termios raw = RawModes(shellModes);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    }
+    WriteTerminal(enterBytes);
+    painter->Invalidate();
+    repaint = true;
+}
+
+void TerminalConsole::Impl::LeaveFullScreen() {
+    WriteTerminal(leaveBytes);
+    if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+}
+
+// Ctrl-Z does not reach us as a signal (the keys are raw), but a stop sent
+// from outside does: give the terminal back, stop, and take it again when
+// continued.
+void TerminalConsole::Impl::Suspend() {
+    LeaveFullScreen();
+    terminal_signals::StopNow();
+}
+
 void TerminalConsole::Impl::Stop() {
     if (!open) return;
     open = false;
     // After a hang-up these writes fail at once (EIO, and SIGPIPE is
     // ignored), so they are made all the same.
-    curs_set(1);
-    keypad(stdscr, FALSE);
-    endwin();
-    if (shapeSent) WriteTerminal(shapeReset);
-    delscreen(term);
-    term = nullptr;
-    if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+    LeaveFullScreen();
+    painter.reset();
+    del_curterm(cur_term);
     terminal_signals::Uninstall();
 }
 
 // ------------------------------------------------------------------------
 // Output.
 
-short TerminalConsole::Impl::PairFor(short fg, short bg) {
-    const int keyId = fg * 256 + bg;
-    auto it = pairs.find(keyId);
-    if (it != pairs.end()) return it->second;
-    if (nextPair >= COLOR_PAIRS) return 0;  // out of pairs: the terminal's default
-    const short pair = nextPair++;
-    init_pair(pair, fg, bg);
-    pairs.emplace(keyId, pair);
-    return pair;
-}
-
-void TerminalConsole::Impl::StyleFor(const Cell& cell, attr_t& attr, short& pair) {
-    const int fg = cell.fg & 15;
-    const int bg = cell.bg & 7;
-    attr = (cell.fg & 16) ? A_BLINK : A_NORMAL;
-    pair = 0;
-    if (colors >= 16) {
-        pair = PairFor(static_cast<short>(kDosToAnsi[fg & 7] + (fg & 8)), kDosToAnsi[bg]);
-    } else if (colors >= 8) {
-        pair = PairFor(kDosToAnsi[fg & 7], kDosToAnsi[bg]);
-        if (fg & 8) attr |= A_BOLD;
-    } else {
-        if (bg != 0) attr |= A_REVERSE;
-        if (fg & 8) attr |= A_BOLD;
-    }
-}
-
-void TerminalConsole::Impl::DrawCell(int row, int col, const Cell& cell) {
-    attr_t attr;
-    short pair;
-    StyleFor(cell, attr, pair);
-    const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attr, pair, nullptr);
-    // The bottom-right cell returns ERR (the cursor cannot move past it)
-    // but is drawn all the same.
-    mvwadd_wch(stdscr, row, col, &cc);
-}
-
-void TerminalConsole::Impl::ApplyCursor(const TextScreen& screen) {
-    const CursorLook look = LookOf(screen);
-    if (look == shownLook) return;
-    if (look == CursorLook::Hidden) {
-        curs_set(0);
-    } else if (shapes || look == CursorLook::Underline) {
-        curs_set(1);
-    } else {
-        curs_set(2);  // no shapes: a block is the "very visible" cursor
-    }
-    shownLook = look;
-    pendingShape = shapes && look != CursorLook::Hidden;
-}
-
-void TerminalConsole::Impl::SendShape() {
-    if (!pendingShape) return;
-    pendingShape = false;
-    WriteTerminal(tiparm(shapeSet.c_str(), static_cast<int>(shownLook)));
-    shapeSent = true;
-}
-
 void TerminalConsole::Impl::Render(const TextScreen& screen) {
     if (!open || hungUp || tooSmall) return;
-    bool changed = fullRedraw;
-    if (fullRedraw || screen.Version() != shownVersion) {
-        for (int r = 0; r < TextScreen::Rows; ++r) {
-            for (int c = 0; c < TextScreen::Cols; ++c) {
-                const Cell& cell = screen.At(r + 1, c + 1);
-                Cell& old = shown[static_cast<std::size_t>(r * TextScreen::Cols + c)];
-                if (fullRedraw || !(cell == old)) {
-                    DrawCell(r, c, cell);
-                    old = cell;
-                    changed = true;
-                }
-            }
-        }
-        shownVersion = screen.Version();
+    if (!repaint && screen.Version() == shownVersion) {
+        // Only the cursor may have moved or changed its look.
+        const std::string bytes = painter->Frame(screen);
+        if (!bytes.empty()) WriteTerminal(bytes);
+        return;
     }
-    const int row = screen.Row() - 1;
-    const int col = std::min(screen.Col(), TextScreen::Cols) - 1;
-    if (row != shownRow || col != shownCol || LookOf(screen) != shownLook) changed = true;
-    if (!changed) return;
-    wmove(stdscr, row, col);
-    ApplyCursor(screen);
-    shownRow = row;
-    shownCol = col;
-    wnoutrefresh(stdscr);
-    doupdate();
-    SendShape();
-    fullRedraw = false;
+    const std::string bytes = painter->Frame(screen);
+    shownVersion = screen.Version();
+    repaint = false;
+    if (!bytes.empty()) WriteTerminal(bytes);
 }
 
 void TerminalConsole::Impl::DrawNotice() {
-    erase();
-    curs_set(0);
-    shownLook = CursorLook::Unknown;
+    const TerminalCaps& caps = painter->Caps();
+    std::string out = caps.sgr0 + caps.civis + caps.clear;
     // Word-wrapped to the width there is; the sizes stay in one piece.
     const std::vector<std::string> words = {
         "AirLedger", "needs", "a", "terminal", "of", "at", "least", "80 x 25",
@@ -390,7 +269,7 @@ void TerminalConsole::Impl::DrawNotice() {
     int row = 0;
     std::string line;
     auto flush = [&] {
-        if (row < termRows) mvaddnstr(row, 0, line.c_str(), termCols);
+        if (row < termRows) out += tiparm(caps.cup.c_str(), row, 0) + line.substr(0, static_cast<std::size_t>(termCols));
         ++row;
         line.clear();
     };
@@ -400,30 +279,32 @@ void TerminalConsole::Impl::DrawNotice() {
         line += word;
     }
     if (!line.empty()) flush();
-    wnoutrefresh(stdscr);
-    doupdate();
+    WriteTerminal(out);
+    painter->Invalidate();
+    screenLog.Notice();
 }
 
 void TerminalConsole::Impl::CheckSize(const TextScreen& screen) {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        resizeterm(ws.ws_row, ws.ws_col);
+        termRows = ws.ws_row;
+        termCols = ws.ws_col;
+    } else {
+        termRows = std::max(0, tigetnum("lines"));
+        termCols = std::max(0, tigetnum("cols"));
     }
-    getmaxyx(stdscr, termRows, termCols);
-    const bool small = termRows < TextScreen::Rows || termCols < TextScreen::Cols;
-    tooSmall = small;
-    if (small) {
+    painter->SetSize(termRows, termCols);
+    tooSmall = termRows < TextScreen::Rows || termCols < TextScreen::Cols;
+    if (tooSmall) {
         DrawNotice();
         return;
     }
     // Back to a usable size (or a size change that keeps it usable): the
     // whole model is drawn again onto a cleared terminal.
-    clearok(curscr, TRUE);
-    erase();
-    fullRedraw = true;
-    shownRow = shownCol = -1;
-    shownLook = CursorLook::Unknown;
+    painter->Invalidate();
+    repaint = true;
     Render(screen);
+    screenLog.Waiting(screen);
 }
 
 // ------------------------------------------------------------------------
@@ -452,7 +333,15 @@ void TerminalConsole::Impl::ReadInput() {
 
 void TerminalConsole::Impl::HandleSignals(const TextScreen& screen) {
     terminal_signals::DrainWake();
-    if (terminal_signals::TakeResize() && !hungUp) CheckSize(screen);
+    if (hungUp) return;
+    if (terminal_signals::TakeSuspend()) Suspend();
+    const bool resumed = terminal_signals::TakeContinue();
+    if (resumed) {
+        // Stopped from outside (or by us): the terminal may have been used
+        // by others meanwhile. Take it again and draw everything.
+        EnterFullScreen();
+    }
+    if (terminal_signals::TakeResize() || resumed) CheckSize(screen);
 }
 
 // Waits until `deadline` (none: as long as it takes) for the terminal to
@@ -559,6 +448,9 @@ std::optional<Key> TerminalConsole::PollKey() {
 }
 
 Key TerminalConsole::WaitKey() {
+    // The screen the program holds while it waits for the user.
+    Present();
+    impl_->screenLog.Waiting(screen_);
     for (;;) {
         Present();
         impl_->ThrowIfTerminated();
@@ -574,8 +466,7 @@ Key TerminalConsole::WaitKey() {
 void TerminalConsole::FlushKeyboard() {
     Impl& m = *impl_;
     if (!m.open) return;
-    // What already reached us, what the terminal driver holds, and what
-    // curses may have buffered.
+    // What already reached us and what the terminal driver holds.
     for (;;) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) break;
@@ -583,7 +474,6 @@ void TerminalConsole::FlushKeyboard() {
         if (read(STDIN_FILENO, buf, sizeof buf) <= 0) break;
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
-    flushinp();
     m.decoder.Reset();
     m.queue.clear();
 }
@@ -599,7 +489,7 @@ void TerminalConsole::Tone(double /*hz*/, double ticks) {
 void TerminalConsole::Bell() {
     // The bell follows the screen it belongs to.
     Present();
-    if (impl_->open && !impl_->hungUp) beep();
+    if (impl_->open && !impl_->hungUp) WriteTerminal(impl_->bellBytes);
 }
 
 void TerminalConsole::Idle(double ticks) {

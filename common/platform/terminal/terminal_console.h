@@ -1,6 +1,7 @@
-// The console on a real terminal, through ncursesw. It draws the TextScreen
-// model at the top-left of the terminal, sending only the cells that changed
-// since the last frame; it reads the terminal's bytes itself and turns them
+// The console on a real terminal, with the terminal's own escape strings
+// from terminfo. It draws the TextScreen model at the top-left of the
+// terminal through the Painter, sending only the cells that look different
+// from what the terminal shows; it reads the terminal's bytes itself and turns them
 // into PC keys with the KeyDecoder; it waits for keys without spinning; and it
 // gives the terminal back as it found it, on every way out, before any last
 // words are printed.
@@ -14,8 +15,8 @@
 // A first line after the last (the PC drew a split block) counts as a block.
 // Shapes are set with the terminal's own string (terminfo "Ss", DECSCUSR on
 // xterm-like terminals) and only where it has one; elsewhere a block is the
-// terminal's "very visible" cursor (curs_set 2) and the underline its normal
-// one. At exit the terminal's reset string ("Se") puts the user's cursor back.
+// terminal's "very visible" cursor (cvvis) and the underline its normal
+// one (cnorm). At exit the terminal's reset string ("Se") puts the user's cursor back.
 #pragma once
 
 #include <memory>

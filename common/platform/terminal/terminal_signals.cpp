@@ -22,6 +22,8 @@ constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, S
 
 volatile sig_atomic_t g_termination = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_continued = 0;
 int g_wake[2] = {-1, -1};
 
 // The emergency restore, prepared outside any handler.
@@ -34,6 +36,8 @@ volatile sig_atomic_t g_restored = 0;
 struct sigaction g_oldTermination[kTerminationSignals.size()];
 struct sigaction g_oldCrash[kCrashSignals.size()];
 struct sigaction g_oldWinch;
+struct sigaction g_oldTstp;
+struct sigaction g_oldCont;
 struct sigaction g_oldPipe;
 std::terminate_handler g_oldTerminate = nullptr;
 bool g_installed = false;
@@ -54,6 +58,16 @@ void OnTermination(int sig) {
 
 void OnWinch(int) {
     g_resized = 1;
+    Wake();
+}
+
+void OnTstp(int) {
+    g_suspend = 1;
+    Wake();
+}
+
+void OnCont(int) {
+    g_continued = 1;
     Wake();
 }
 
@@ -90,6 +104,8 @@ void Install() {
     g_installed = true;
     g_termination = 0;
     g_resized = 0;
+    g_suspend = 0;
+    g_continued = 0;
     g_restored = 0;
     if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
 
@@ -102,6 +118,10 @@ void Install() {
     sa.sa_handler = OnWinch;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &g_oldWinch);
+    sa.sa_handler = OnTstp;
+    sigaction(SIGTSTP, &sa, &g_oldTstp);
+    sa.sa_handler = OnCont;
+    sigaction(SIGCONT, &sa, &g_oldCont);
     sa.sa_handler = OnCrash;
     sa.sa_flags = 0;
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
@@ -142,6 +162,8 @@ void Uninstall() {
         sigaction(SIGHUP, &ignore, nullptr);
     }
     sigaction(SIGWINCH, &g_oldWinch, nullptr);
+    sigaction(SIGTSTP, &g_oldTstp, nullptr);
+    sigaction(SIGCONT, &g_oldCont, nullptr);
     sigaction(SIGPIPE, &g_oldPipe, nullptr);
     g_restoreLen = 0;
     g_haveModes = 0;
@@ -166,6 +188,28 @@ bool TakeResize() {
     if (!g_resized) return false;
     g_resized = 0;
     return true;
+}
+
+bool TakeSuspend() {
+    if (!g_suspend) return false;
+    g_suspend = 0;
+    return true;
+}
+
+bool TakeContinue() {
+    if (!g_continued) return false;
+    g_continued = 0;
+    return true;
+}
+
+void StopNow() {
+    struct sigaction dfl, ours;
+    std::memset(&dfl, 0, sizeof dfl);
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, &ours);
+    raise(SIGTSTP);  // stops here until continued
+    sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void EmergencyRestore() { RestoreNow(); }
