@@ -3,9 +3,9 @@
 // sent MARKER, killing it: timed from outside with farm-bench, it gives the
 // time from exec to the first screen. Used to set airbook's start beside a
 // text editor's:
-//   farm-bench -n 31 -- first_screen '╝' 1988\\r build/bench/airbook \
-//     --vs "first_screen '300L' '' vim -u NONE -N year.txt"
-// (run in a folder that holds the year). INPUT takes \r for Enter.
+//   farm-bench -n 31 --vs "first_screen 300L '' vim -u NONE -N year.txt"
+//       -- first_screen '╝' '1988\r' build/bench/airbook
+// (one line, run in a folder that holds the year). INPUT takes \r for Enter.
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -357,6 +357,13 @@ void Painter::SetCursor(std::string& out, const TextScreen& screen) {
     look_ = look;
 }
 
+std::string Painter::CursorOnly(const TextScreen& screen) {
+    if (!valid_) return Frame(screen);
+    std::string out;
+    SetCursor(out, screen);
+    return out;
+}
+
 std::string Painter::Frame(const TextScreen& screen) {
     std::string out;
     if (!valid_) {

@@ -55,6 +55,8 @@ public:
 
     // The bytes that make the terminal show `screen`, cursor included.
     std::string Frame(const TextScreen& screen);
+    // The same when no cell changed since the last Frame: only the cursor.
+    std::string CursorOnly(const TextScreen& screen);
 
     // A glyph as this terminal is sent it (UTF-8, or ACS or ASCII).
     std::string GlyphBytes(std::uint8_t ch);

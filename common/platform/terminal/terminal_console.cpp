@@ -65,9 +65,11 @@ std::string Capability(const char* name) {
 }
 
 // Whether the locale's character set is UTF-8; otherwise the screen is
-// drawn with the terminal's line-drawing set and ASCII.
+// drawn with the terminal's line-drawing set and ASCII. Only the character
+// type is taken from the environment: nothing else of the locale is used,
+// and loading all of it is a good part of the start.
 bool Utf8Locale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     const std::string_view codeset = nl_langinfo(CODESET);
     return codeset == "UTF-8" || codeset == "utf8";
 }
@@ -247,8 +249,9 @@ void TerminalConsole::Impl::Stop() {
 void TerminalConsole::Impl::Render(const TextScreen& screen) {
     if (!open || hungUp || tooSmall) return;
     if (!repaint && screen.Version() == shownVersion) {
-        // Only the cursor may have moved or changed its look.
-        const std::string bytes = painter->Frame(screen);
+        // No cell changed (every change counts in the Version): only the
+        // cursor may have moved or changed its look.
+        const std::string bytes = painter->CursorOnly(screen);
         if (!bytes.empty()) WriteTerminal(bytes);
         return;
     }
