@@ -60,6 +60,25 @@ tt_has "001 key 0 75" && tt_fail "quit: the full-screen display was left behind"
 tt_wait_file_has "$TT_TMP/log" "closed"
 tt_pass "quit: farewell shown"
 
+# Stopped and continued from outside: the program takes the terminal again
+# and draws its whole screen (here over a terminal reset meanwhile). A stop
+# asked for with SIGTSTP gives the terminal back first; in this pane, with
+# no shell to continue it, the stop is discarded and the program goes on.
+start_probe
+pid=$(probe_pid)
+kill -s STOP "$pid"
+tt_tmux send-keys -R -t "$TT_TARGET"
+tt_tmux clear-history -t "$TT_TARGET"
+tt_has "keyprobe" && tt_fail "stop: the reset did not clear the pane"
+kill -s CONT "$pid"
+tt_wait_for "keyprobe"
+kill -s TSTP "$pid"
+tt_send Left
+tt_wait_for "001 key 0 75"
+[[ $(tt_format '#{alternate_on}') == 1 ]] || tt_fail "SIGTSTP: the full screen was not taken again"
+tt_send q
+check_restored "stop and continue" 0
+
 # Termination signals reach the program as TerminationRequest.
 for sig in TERM:15 INT:2 HUP:1; do
     start_probe

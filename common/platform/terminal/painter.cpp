@@ -22,23 +22,6 @@ namespace {
 
 constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string Cap(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    // Drop padding ("$<5>"): no terminal we draw on needs it.
-    std::string out;
-    for (std::size_t i = 0; s[i] != '\0'; ++i) {
-        if (s[i] == '$' && s[i + 1] == '<') {
-            if (const char* end = std::strchr(s + i, '>')) {
-                i = static_cast<std::size_t>(end - s);
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 std::string Param(const std::string& cap, int a) { return cap.empty() ? std::string() : tiparm(cap.c_str(), a); }
@@ -123,34 +106,50 @@ bool Blank(std::uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
 }  // namespace
 
+std::string TerminfoString(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (std::size_t i = 0; s[i] != '\0'; ++i) {
+        if (s[i] == '$' && s[i + 1] == '<') {
+            if (const char* end = std::strchr(s + i, '>')) {
+                i = static_cast<std::size_t>(end - s);
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
 TerminalCaps TerminalCaps::FromTerminfo(bool utf8) {
     TerminalCaps c;
-    c.cup = Cap("cup");
-    c.hpa = Cap("hpa");
-    c.vpa = Cap("vpa");
-    c.cuf = Cap("cuf");
-    c.cuf1 = Cap("cuf1");
-    c.cub = Cap("cub");
-    c.cub1 = Cap("cub1");
-    c.cuu1 = Cap("cuu1");
-    c.cr = Cap("cr");
-    c.clear = Cap("clear");
-    c.sgr0 = Cap("sgr0");
-    c.bold = Cap("bold");
-    c.blink = Cap("blink");
-    c.rev = Cap("rev");
-    c.setaf = Cap("setaf");
-    c.setab = Cap("setab");
-    c.civis = Cap("civis");
-    c.cnorm = Cap("cnorm");
-    c.cvvis = Cap("cvvis");
-    c.ss = Cap("Ss");
-    c.se = Cap("Se");
-    c.smacs = Cap("smacs");
-    c.rmacs = Cap("rmacs");
-    c.acsc = Cap("acsc");
-    c.smam = Cap("smam");
-    c.rmam = Cap("rmam");
+    c.cup = TerminfoString("cup");
+    c.hpa = TerminfoString("hpa");
+    c.vpa = TerminfoString("vpa");
+    c.cuf = TerminfoString("cuf");
+    c.cuf1 = TerminfoString("cuf1");
+    c.cub = TerminfoString("cub");
+    c.cub1 = TerminfoString("cub1");
+    c.cuu1 = TerminfoString("cuu1");
+    c.cr = TerminfoString("cr");
+    c.clear = TerminfoString("clear");
+    c.sgr0 = TerminfoString("sgr0");
+    c.bold = TerminfoString("bold");
+    c.blink = TerminfoString("blink");
+    c.rev = TerminfoString("rev");
+    c.setaf = TerminfoString("setaf");
+    c.setab = TerminfoString("setab");
+    c.civis = TerminfoString("civis");
+    c.cnorm = TerminfoString("cnorm");
+    c.cvvis = TerminfoString("cvvis");
+    c.ss = TerminfoString("Ss");
+    c.se = TerminfoString("Se");
+    c.smacs = TerminfoString("smacs");
+    c.rmacs = TerminfoString("rmacs");
+    c.acsc = TerminfoString("acsc");
+    c.smam = TerminfoString("smam");
+    c.rmam = TerminfoString("rmam");
     const int colors = tigetnum("colors");
     c.colors = (colors > 0 && !c.setaf.empty() && !c.setab.empty()) ? colors : 0;
     c.autoMargins = Flag("am");

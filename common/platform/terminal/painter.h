@@ -19,6 +19,10 @@
 
 namespace air {
 
+// A terminfo string of the terminal set up with setupterm(), without its
+// padding ("$<5>": no terminal we draw on needs it); empty when it has none.
+std::string TerminfoString(const char* name);
+
 // The terminfo strings the painter uses, padding removed; empty when the
 // terminal lacks one.
 struct TerminalCaps {

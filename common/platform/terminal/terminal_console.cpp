@@ -47,23 +47,6 @@ using Clock = std::chrono::steady_clock;
 
 TerminalConsole* g_open = nullptr;
 
-// A terminfo string capability without padding, or empty.
-std::string Capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    std::string out;
-    for (std::size_t i = 0; s[i] != '\0'; ++i) {
-        if (s[i] == '$' && s[i + 1] == '<') {
-            if (const char* end = std::strchr(s + i, '>')) {
-                i = static_cast<std::size_t>(end - s);
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 // Whether the locale's character set is UTF-8; otherwise the screen is
 // drawn with the terminal's line-drawing set and ASCII. Only the character
 // type is taken from the environment: nothing else of the locale is used,
@@ -175,20 +158,20 @@ void TerminalConsole::Impl::Start() {
                                  "): it cannot move the cursor.");
     }
     // enacs readies the line-drawing set where the terminal needs that.
-    enterBytes = Capability("smcup") + Capability("smkx") + Capability("enacs");
+    enterBytes = TerminfoString("smcup") + TerminfoString("smkx") + TerminfoString("enacs");
     // The normal screen comes back with the user's attributes, a visible
     // cursor of the user's own shape and the keypad as it was.
     leaveBytes = caps.sgr0 + caps.cnorm;
     if (!caps.ss.empty()) leaveBytes += caps.se;
-    leaveBytes += Capability("rmkx");
-    const std::string rmcup = Capability("rmcup");
+    leaveBytes += TerminfoString("rmkx");
+    const std::string rmcup = TerminfoString("rmcup");
     if (rmcup.empty()) {
         // No second screen: leave the cursor below the program's screen.
         leaveBytes += tiparm(caps.cup.c_str(), TextScreen::Rows - 1, 0) + std::string("\r\n");
     }
     leaveBytes += rmcup;
-    bellBytes = Capability("bel");
-    if (bellBytes.empty()) bellBytes = Capability("flash");
+    bellBytes = TerminfoString("bel");
+    if (bellBytes.empty()) bellBytes = TerminfoString("flash");
     painter = std::make_unique<Painter>(std::move(caps));
     ImportTerminfoKeys();
 
@@ -203,7 +186,7 @@ void TerminalConsole::Impl::Start() {
 // built-in table, never override it.
 void TerminalConsole::Impl::ImportTerminfoKeys() {
     for (const std::string& cap : KeyCapabilityNames()) {
-        const std::string bytes = Capability(cap.c_str());
+        const std::string bytes = TerminfoString(cap.c_str());
         if (bytes.empty()) continue;
         if (auto key = KeyFromCapabilityName(cap)) decoder.AddSequence(bytes, *key);
     }
@@ -229,7 +212,11 @@ void TerminalConsole::Impl::LeaveFullScreen() {
 // continued.
 void TerminalConsole::Impl::Suspend() {
     LeaveFullScreen();
+    // In a process group without a shell to continue it the stop is
+    // discarded and this returns at once: the terminal is taken again
+    // either way.
     terminal_signals::StopNow();
+    EnterFullScreen();
 }
 
 void TerminalConsole::Impl::Stop() {
@@ -337,14 +324,15 @@ void TerminalConsole::Impl::ReadInput() {
 void TerminalConsole::Impl::HandleSignals(const TextScreen& screen) {
     terminal_signals::DrainWake();
     if (hungUp) return;
-    if (terminal_signals::TakeSuspend()) Suspend();
-    const bool resumed = terminal_signals::TakeContinue();
-    if (resumed) {
-        // Stopped from outside (or by us): the terminal may have been used
+    const bool suspended = terminal_signals::TakeSuspend();
+    if (suspended) Suspend();
+    const bool continued = terminal_signals::TakeContinue();
+    if (continued && !suspended) {
+        // Stopped from outside (SIGSTOP): the terminal may have been used
         // by others meanwhile. Take it again and draw everything.
         EnterFullScreen();
     }
-    if (terminal_signals::TakeResize() || resumed) CheckSize(screen);
+    if (terminal_signals::TakeResize() || suspended || continued) CheckSize(screen);
 }
 
 // Waits until `deadline` (none: as long as it takes) for the terminal to
