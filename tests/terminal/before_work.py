@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Reads an strace of airbook (trace=openat,pread64,write, -xx) and checks
+"""Reads an strace of airbook (trace=openat,pread64,pwrite64,write,rename,
+-xx) and checks
 that each text shown before slow work reached the terminal before that work
 began: the owner screen and "LOADING" before the year file's records after
-the header are read, " CLOSING " before the new year file is written,
-" BALANCING " before the century file is written, the print dialog's last
-status before the printer is opened, and the start-up sweep's bell after
-the grid and sums box it follows.
+the header are read, " CLOSING " before the year file's new content is
+written, " BALANCING " before the century file's is, the print dialog's
+last status and " BALANCING " before the printer is opened, and the
+start-up sweep's bell after the grid and sums box it follows.
 
 Usage: before_work.py TRACE YEARFILE
 """
@@ -41,6 +42,13 @@ def main():
             fd = int(args.split(",", 1)[0])
             offset = int(args.rsplit(",", 1)[1])
             events.append(("read", fds.get(fd, "?"), out, offset))
+        elif call in ("write", "pwrite64") and result >= 0:
+            fd = int(args.split(",", 1)[0])
+            if fd > 2:
+                events.append(("write", fds.get(fd, "?"), out, None))
+        elif call == "rename" and result == 0:
+            target = STRING.findall(args)[-1]
+            events.append(("write", unhex(target).decode("utf-8", "replace").rsplit("/", 1)[-1], out, None))
     failures = []
 
     def before(text, what, shown, since=b""):
@@ -49,31 +57,32 @@ def main():
         if text.encode() not in shown[len(since):]:
             failures.append(f"{text!r} had not reached the terminal when {what}")
 
-    def opens(prefix):
-        return [e for e in events if e[0] == "open" and e[1].startswith(prefix)]
+    def touching(kind, *names):
+        """Events of a kind on a file or its temporary copy (".NAME.tmp-...")."""
+        return [e for e in events if e[0] == kind and any(e[1] == n or e[1].startswith("." + n + ".tmp") for n in names)]
 
-    reads = [e for e in events if e[0] == "read" and e[1] == year and e[3] >= 86]
+    reads = [e for e in touching("read", year) if e[3] >= 86]
     if not reads:
         failures.append("the year file's records were never read")
     else:
         for text in ("This Pilot's Log-Book belongs to", "Year of", "LOADING"):
             before(text, "the year file's second record was read", reads[0][2])
-    spools, printer = opens(".HOURS.tmp") + opens(".COST.tmp"), opens("LPT1")
+    spools, printer = touching("write", "HOURS", "COST"), touching("write", "LPT1")
     if not spools or not printer:
-        failures.append("the print job did not write its spool files and open the printer")
+        failures.append("the print job did not write its spool files and the printer")
     else:
-        before("Print to last day processed only.", "the printer was opened", printer[0][2])
-        before("BALANCING", "the printer was opened", printer[0][2], since=spools[-1][2])
-    temps = opens("." + year + ".tmp")
-    if not temps:
-        failures.append("the year file was never written")
+        before("Print to last day processed only.", "the printer was written", printer[0][2])
+        before("BALANCING", "the printer was written", printer[0][2], since=spools[-1][2])
+    saves = [e for e in touching("write", year) if not printer or len(e[2]) > len(printer[-1][2])]
+    if not saves:
+        failures.append("the year file was not written after the print")
     else:
-        before("CLOSING", "the new year file was opened", temps[-1][2], since=printer[-1][2] if printer else b"")
-        century = [e for e in opens("CENTURY.LGG") if len(e[2]) >= len(temps[-1][2])]
+        before("CLOSING", "the year file was written", saves[0][2], since=printer[-1][2] if printer else b"")
+        century = [e for e in touching("write", "CENTURY.LGG") if len(e[2]) >= len(saves[0][2])]
         if not century:
-            failures.append("the century file was not opened after the save")
+            failures.append("the century file was not written after the year")
         else:
-            before("BALANCING", "the century file was opened after the save", century[0][2], since=temps[-1][2])
+            before("BALANCING", "the century file was written", century[0][2], since=saves[0][2])
     bell = out.find(b"\x07")
     if bell < 0:
         failures.append("no bell")
