@@ -16,6 +16,7 @@
 
 #include "command_options.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_signals.h"
 #include "project_version.h"
 
 #ifndef AIR_RELATIVE_DATADIR
@@ -145,9 +146,16 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
     DataDir dir(".", errors);
     Printer printer(errors, MakeLptDevice(dir));
     // Between two tries of a printer that is not ready: about half a second,
-    // with the keyboard still read.
-    printer.SetRetryPause([&console] { console->Idle(9); });
-    dir.SetRetryPause([&console] { console->Idle(9); });
+    // with the keyboard still read. Once a hang-up or a request to end came
+    // every wait of the console returns at once, so the wait ends the run
+    // instead (what was typed is saved on the way out): a program whose
+    // terminal is gone never spins in a retry.
+    const auto pause = [&console] {
+        console->Idle(9);
+        if (const int sig = terminal_signals::TerminationSignal()) throw TerminationRequest{sig};
+    };
+    printer.SetRetryPause(pause);
+    dir.SetRetryPause(pause);
     HostSystem system;
     Machine machine{*console, errors, dir, printer, system};
     ShowScreenBeforeWork(machine);
