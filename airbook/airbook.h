@@ -59,6 +59,10 @@ struct YearLogBook {
     int lastDayLine = 1;
     std::string lastDayDate;
     bool modified = false;           // a save is due
+    // The year's record in CENTURY.LGG does not match its lines (a save cut
+    // off between the two files, a year copied without its record): the
+    // next save writes the record, even when nothing was typed.
+    bool centuryBehind = false;
 };
 
 // The totals and the selective sums with what selects them.

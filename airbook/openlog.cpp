@@ -111,8 +111,24 @@ void LoadYearLog(Airbook& ab) {
     ab.stage = Stage::Editing;
 }
 
+namespace {
+
+// The year-end step: the year's totals into the century file.
+void WriteYearEnd(Airbook& ab) {
+    BalanceYear(ab);
+    OpenCenturyFile(ab.dir);
+    WriteYearRecord(ab.dir, ab.log.yearText, ab.sums.yearTotals, ab.sums.yearTotals[CostTotalColumn]);
+    ab.log.centuryBehind = false;
+}
+
+}  // namespace
+
 void SaveYearLog(Airbook& ab) {
-    if (!ab.log.modified) return;
+    if (!ab.log.modified) {
+        // Only the year's record is behind its lines: it is made to agree.
+        if (ab.log.centuryBehind) WriteYearEnd(ab);
+        return;
+    }
     LogHeader h;
     h.lastDayDate = ab.log.lastDayDate;
     h.lastDayLine = ab.log.lastDayLine;
@@ -131,10 +147,7 @@ void SaveYearLog(Airbook& ab) {
     ab.dir.ReplaceWhole(YearFileName(ab.log), content);
     ab.stage = Stage::Saved;
 
-    // The year-end step: the year's totals into the century file.
-    BalanceYear(ab);
-    OpenCenturyFile(ab.dir);
-    WriteYearRecord(ab.dir, ab.log.yearText, ab.sums.yearTotals, ab.sums.yearTotals[CostTotalColumn]);
+    WriteYearEnd(ab);
 }
 
 }  // namespace air

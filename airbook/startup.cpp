@@ -28,7 +28,7 @@ bool IsYear(const std::string& reply) {
 // failed, not twice (a failure after the year file was written, in the
 // century file, leaves the saved year as it is).
 void SaveBeforeEnding(Airbook& ab) {
-    if (ab.stage != Stage::Editing || !ab.log.modified) return;
+    if (ab.stage != Stage::Editing || !(ab.log.modified || ab.log.centuryBehind)) return;
     SaveYearLog(ab);
 }
 
@@ -124,6 +124,7 @@ void StartAirbook(Airbook& ab) {
     ab.dir.CheckWritable(CenturyFileName);
     ab.dir.Reserve(CenturyFileName, CenturyFileLimit);
     AddPriorYears(ab.dir, ab.log.yearText, ab.sums.priorTotals);
+    ab.log.centuryBehind = !CenturyRecordMatches(ab.dir, ab.log.yearText, YearTotalsOfLines(ab.log.lines));
     for (auto& m : ab.sums.marks) m.clear();
 
     ab.screen.SetColor(ColorRole::Normal);

@@ -293,7 +293,6 @@ void SumsBox(Airbook& ab) {
 }
 
 void BalanceYear(Airbook& ab) {
-    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) ab.sums.yearTotals[Index(c)] = 0;
     TextScreen& s = ab.screen;
     {
         StatusColors status(s);
@@ -301,12 +300,7 @@ void BalanceYear(Airbook& ab) {
         s.ShowCursor(false);
         s.Print(" BALANCING ");
     }
-    for (int n = 1; n <= EntryCapacity; ++n) {
-        const std::string& line = ab.Line(n);
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.sums.yearTotals[Index(c)] += CellValue(ColumnText(line, c));
-    }
-    ab.sums.yearTotals[CostTotalColumn] =
-        ab.sums.yearTotals[FirstCostColumn] + ab.sums.yearTotals[FirstCostColumn + 1] + ab.sums.yearTotals[LastCostColumn];
+    ab.sums.yearTotals = YearTotalsOfLines(ab.log.lines);
 }
 
 }  // namespace air

@@ -1,11 +1,14 @@
 // Building, writing and adding up century records.
 #include "centlog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "column_layout.h"
+#include "column_layout.h"
 #include "mbf.h"
+#include "number_text.h"
 
 namespace air {
 
@@ -44,6 +47,34 @@ void AddCenturyRecord(std::string_view record, ColumnTotals& totals) {
     for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c)
         totals[static_cast<std::size_t>(c)] += MbfSingleValue(bytes + SingleOffset(c));
     for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
+}
+
+ColumnTotals YearTotalsOfLines(const std::vector<std::string>& lines) {
+    ColumnTotals totals{};
+    for (int n = 1; n <= EntryCapacity && static_cast<std::size_t>(n) < lines.size(); ++n)
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+            totals[static_cast<std::size_t>(c)] += CellValue(ColumnText(lines[static_cast<std::size_t>(n)], c));
+    totals[CostTotalColumn] = totals[FirstCostColumn] + totals[FirstCostColumn + 1] + totals[LastColumn];
+    return totals;
+}
+
+bool CenturyRecordMatches(DataDir& dir, std::string_view yearText, const ColumnTotals& totals) {
+    const int record = YearNumber(yearText) - 1899;
+    if (record < 1) return true;
+    const std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
+    const std::size_t start = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
+    // A year never written into the file (logs kept before the file came,
+    // years copied over without it) has nothing to disagree with.
+    if (start + CenturyRecordLength > content.size()) return true;
+    const std::string stored = content.substr(start, CenturyRecordLength);
+    ColumnTotals have{}, want{};
+    AddCenturyRecord(stored, have);
+    AddCenturyRecord(BuildCenturyRecord(totals, totals[CostTotalColumn]), want);
+    for (int c = FirstNumericColumn; c <= CostTotalColumn; ++c) {
+        const double a = have[static_cast<std::size_t>(c)], b = want[static_cast<std::size_t>(c)];
+        if (std::fabs(a - b) > 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)})) return false;
+    }
+    return true;
 }
 
 void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing(CenturyFileName); }

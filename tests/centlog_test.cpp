@@ -303,7 +303,16 @@ TEST(PriorTotals, LifetimeTotalsAddTheEarlierYears) {
     };
     EXPECT_EQ(lifetime(10), HoursTotalText(2.2 + 100.5 + 0.5 + 1.5));
     EXPECT_EQ(lifetime(28), MoneyTotalText(45 + 1000.25 + 12.5));
-    EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), file);  // nothing changed, nothing written
+    // Nothing typed, so only the open year's record, which disagreed with
+    // its lines, is written: made to agree with them.
+    const std::string after = run.m.dir.Read("CENTURY.LGG").value_or("");
+    ASSERT_EQ(after.size(), file.size());
+    const std::size_t at = (1989 - 1900) * 116;
+    EXPECT_EQ(after.substr(0, at) + after.substr(at + 116), file.substr(0, at) + file.substr(at + 116));
+    ColumnTotals stored{};
+    AddCenturyRecord(after.substr(at, 116), stored);
+    EXPECT_NEAR(stored[10], 2.2, 1e-6);
+    EXPECT_NEAR(stored[28], 45, 1e-6);
 }
 
 }  // namespace

@@ -289,5 +289,47 @@ TEST(TwoWindows, ProgramsLeavingAtTheSameMomentKeepEachOthersRecords) {
     }
 }
 
+// A save killed between its two renames: the year file is new, its record
+// in CENTURY.LGG old, and the century's temporary file is left behind. The
+// next start removes the leftover, and its save (Esc, nothing typed) makes
+// the record agree with the year.
+TEST(Crash, BetweenTheTwoRenamesTheNextSaveMakesYearAndCenturyAgree) {
+    auto folder = [](const TempDir& d) {
+        LogBook(d);
+        // Records up to 1989 present, the years' own still zero.
+        std::string century = d.Read("CENTURY.LGG").value();
+        century.resize(90 * 116, '\0');
+        d.Write("CENTURY.LGG", century);
+    };
+    std::string alone;
+    {
+        TempDir d;
+        folder(d);
+        Window w(d.Path(), false, Year("1988"));
+        ASSERT_EQ(w.Wait().status, 0);
+        alone = d.Read("CENTURY.LGG").value();
+    }
+    TempDir d;
+    folder(d);
+    const std::string oldCentury = d.Read("CENTURY.LGG").value();
+    Window killed(d.Path(), false, Year("1988"), [](FileOp op, const std::string& name) {
+        if (op == FileOp::Rename && name == "CENTURY.LGG") ::raise(SIGKILL);
+    });
+    ASSERT_EQ(killed.Wait().status, -SIGKILL);
+    EXPECT_EQ(d.Read("LOG1988.LGG").value().at(86), '0');  // the year was renamed
+    EXPECT_EQ(d.Read("CENTURY.LGG").value(), oldCentury);   // its record was not
+    int leftovers = 0;
+    for (const std::string& name : d.List()) leftovers += name.rfind(".CENTURY.LGG.tmp-", 0) == 0;
+    EXPECT_EQ(leftovers, 1);
+
+    Window next(d.Path(), false, [](ScriptedConsole& k) { k.Type("1988\r").Press(ch::Esc); });
+    EXPECT_EQ(next.Wait().status, 0);
+    EXPECT_EQ(Record(d.Read("CENTURY.LGG").value(), 1988), Record(alone, 1988));
+    EXPECT_EQ(d.Read("CENTURY.LGG").value(), alone);
+    for (const std::string& name : d.List()) {
+        EXPECT_NE(name[0], '.') << name << " left behind";
+    }
+}
+
 }  // namespace
 }  // namespace air::test
