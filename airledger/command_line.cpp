@@ -158,6 +158,7 @@ double ParsePositive(const std::string& name, const std::string& text) {
 
 void WriteOutput(const Invocation& inv, LedgerIo& io, const std::string& bytes) {
     const std::string path = inv.Option("output");
+    if (auto why = RefusedOutput(FolderOption(inv), path); why && !path.empty() && path != "-") throw UsageError(*why);
     if (path.empty() || path == "-") {
         io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         io.out.flush();

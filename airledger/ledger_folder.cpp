@@ -5,6 +5,7 @@
 #include "airledger/ledger_folder.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,8 +14,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <set>
 
+#include "centlog.h"
 #include "column_layout.h"
 #include "number_text.h"
 #include "platform/cp437.h"
@@ -176,7 +179,51 @@ std::optional<std::string> LedgerFolder::CenturyBytes() { return ReadFile("CENTU
 
 std::optional<std::string> LedgerFolder::ReadFile(std::string_view dosName) {
     reading_ = std::string(dosName);
-    return dir_.ReadWhole(dosName);
+    // The data files only as far as their formats go (a huge or endless file
+    // in their place is never read whole); anything else, LPT1 with every
+    // printout, as it is.
+    const std::string name(dosName);
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
+    if (::strcasecmp(name.c_str(), CenturyFileName) == 0) limit = CenturyFileLimit;
+    if (::strcasecmp(name.c_str(), TitlesFileName) == 0) limit = TitlesFileLimit;
+    if (YearOfFileName(name) != 0) limit = YearFileSize;
+    return dir_.ReadWhole(dosName, limit);
+}
+
+namespace {
+
+// The names the log-book programs keep in their folder.
+bool IsLogBookName(const std::string& name) {
+    static const char* const fixed[] = {"LOGTITLE.LGG", "CENTURY.LGG", "LPT1", "HOURS", "COST", FolderLocks::FileName};
+    for (const char* f : fixed)
+        if (::strcasecmp(name.c_str(), f) == 0) return true;
+    return YearOfFileName(name) != 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+std::optional<std::string> RefusedOutput(const std::string& folder, const std::string& output) {
+    const std::filesystem::path out(output);
+    const std::string name = out.filename().string();
+    const std::string parent = out.has_parent_path() ? out.parent_path().string() : std::string(".");
+    auto refusal = [&](const std::string& own) {
+        return "-o " + output + " would overwrite the log-book's " + own + "; give another file";
+    };
+    struct stat folderStat {}, parentStat {}, outStat {};
+    if (IsLogBookName(name) && ::stat(folder.c_str(), &folderStat) == 0 && ::stat(parent.c_str(), &parentStat) == 0 &&
+        SameFile(folderStat, parentStat))
+        return refusal(name);
+    if (::stat(output.c_str(), &outStat) != 0) return std::nullopt;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string own = e.path().filename().string();
+        struct stat ownStat {};
+        if (IsLogBookName(own) && ::stat(e.path().c_str(), &ownStat) == 0 && SameFile(ownStat, outStat))
+            return refusal(own);
+    }
+    return std::nullopt;
 }
 
 bool IsUnusedLine(std::string_view line) {

@@ -88,6 +88,11 @@ private:
     std::string reading_;
 };
 
+// Why `output` may not be written by a command: it is one of the log-book's
+// own files in `folder` (its DOS name there, without regard to case, or the
+// same file under another name or through a link). Nothing when it may.
+std::optional<std::string> RefusedOutput(const std::string& folder, const std::string& output);
+
 // A line that holds nothing: untouched text fields ("_" fill or blanks), no
 // number other than 0, and a date that is blank or a line-number
 // placeholder ("  / 7", " 1/23"), wherever the line has moved since.

@@ -7,11 +7,15 @@
 // may run as root, for whom no permission is ever refused.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -22,6 +26,7 @@
 #include "airtitle/airtitle.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
+#include "support/airledger_fixtures.h"
 #include "support/airtitle_support.h"
 #include "support/reliability_support.h"
 #include "support/scripted_machine.h"
@@ -774,6 +779,169 @@ const std::vector<Row> kPlaceRows = {
      }},
 };
 
+// --- Special files, links, huge files in place of the data files ----------
+
+enum class Special { Fifo, DevZero, Socket };
+
+void MakeSpecial(const TempDir& d, const std::string& name, Special kind) {
+    const std::string path = d.File(name);
+    switch (kind) {
+    case Special::Fifo: ::mkfifo(path.c_str(), 0666); break;
+    case Special::DevZero: ::symlink("/dev/zero", path.c_str()); break;
+    case Special::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::close(fd);
+        break;
+    }
+    }
+}
+
+// A FIFO (which blocked the open for ever), /dev/zero (read without end) or
+// a socket (answered "not ready" for ever) in place of each data file: the
+// program that opens it ends with DOS error 75 at once, nothing written.
+std::vector<Row> SpecialFileRows() {
+    static const struct {
+        const char* file;
+        Program program;
+    } places[] = {{kYear, Program::LogBook},
+                  {"CENTURY.LGG", Program::LogBook},
+                  {"CENTURY.LGG", Program::Titles},
+                  {"LOGTITLE.LGG", Program::LogBook},
+                  {"LOGTITLE.LGG", Program::Titles}};
+    static const struct {
+        Special kind;
+        const char* what;
+    } kinds[] = {{Special::Fifo, "a FIFO"}, {Special::DevZero, "a link to /dev/zero"}, {Special::Socket, "a socket"}};
+    static std::vector<std::string> names;
+    std::vector<Row> rows;
+    for (const auto& place : places) {
+        for (const auto& kind : kinds) {
+            names.push_back(std::string(kind.what) + " as " + place.file +
+                            (place.program == Program::Titles ? " (titles program)" : " (log-book)"));
+            rows.push_back({names.back().c_str(), "DOS ERROR # 75 at once, nothing written", place.program, User::Any,
+                            [place, kind](TempDir& d) {
+                                if (std::string(place.file) != "LOGTITLE.LGG") d.Write("LOGTITLE.LGG", Titles());
+                                if (place.program == Program::LogBook && std::string(place.file) != kYear)
+                                    d.Write(kYear, Year());
+                                MakeSpecial(d, place.file, kind.kind);
+                            },
+                            [program = place.program](ScriptedConsole& k) {
+                                if (program == Program::LogBook) {
+                                    k.Type("1988\r").Type("0").Press(ch::Esc);
+                                } else {
+                                    k.Type(" ");
+                                }
+                            },
+                            [program = place.program](const ScriptedMachine& m, const RunResult& r, const Folder& before,
+                                                      Findings& f) {
+                                DosError(m, r, program == Program::Titles, 75, f);
+                                Unchanged(m, before, f);
+                            }});
+        }
+    }
+    return rows;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+const std::vector<Row> kLinkRows = {
+    {"a dangling link as CENTURY.LGG (log-book)", "DOS ERROR # 75 at start-up; nothing is created where it points",
+     Program::LogBook, User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         ::symlink((d.Path() + "/elsewhere/CENTURY.LGG").c_str(), d.File("CENTURY.LGG").c_str());
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 75, f);
+         Unchanged(m, before, f);
+         f.Expect(!m.dir.Exists("elsewhere"), "nothing created through the link");
+         f.Expect(IsLink(m.dir.File("CENTURY.LGG")), "the link kept");
+     }},
+    {"a dangling link as CENTURY.LGG (titles program)", "DOS ERROR # 75 and a key; nothing created", Program::Titles,
+     User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::symlink((d.Path() + "/elsewhere/CENTURY.LGG").c_str(), d.File("CENTURY.LGG").c_str());
+     },
+     [](ScriptedConsole& k) { k.Type(" "); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, true, 75, f);
+         Unchanged(m, before, f);
+         f.Expect(!m.dir.Exists("elsewhere"), "nothing created through the link");
+     }},
+    {"a dangling link as LOG1988.LGG", "DOS ERROR # 75 when the year is opened; nothing created", Program::LogBook,
+     User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::symlink((d.Path() + "/elsewhere/LOG1988.LGG").c_str(), d.File(kYear).c_str());
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("Jo\rCFI\ry\r").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+         DosError(m, r, false, 75, f);
+         Unchanged(m, before, f);
+         f.Expect(!m.dir.Exists("elsewhere"), "nothing created through the link");
+     }},
+    {"LOG1988.LGG a link to a year in another folder", "the year is saved into the file linked to, in its own "
+                                                       "folder; the link stays, no temporary file anywhere",
+     Program::LogBook, User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::mkdir(d.File("elsewhere").c_str(), 0777);
+         d.Write("elsewhere/LOG1988.LGG", Year());
+         ::symlink("elsewhere/LOG1988.LGG", d.File(kYear).c_str());
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         f.Expect(IsLink(m.dir.File(kYear)), "the link kept");
+         const std::string year = m.dir.Read("elsewhere/LOG1988.LGG").value_or("");
+         f.Expect(WellFormed(year) && year[86] == '0', "the year saved through the link");
+         std::size_t names = 0;
+         for (const auto& e : std::filesystem::directory_iterator(m.dir.File("elsewhere"))) names += e.exists() ? 1 : 1;
+         f.Expect(names == 1, "nothing else in the other folder");
+     }},
+    {"LOGTITLE.LGG with a second hard link", "End writes the titles in place: both names show them", Program::Titles,
+     User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         ::mkdir(d.File("elsewhere").c_str(), 0777);
+         ::link(d.File("LOGTITLE.LGG").c_str(), d.File("elsewhere/LOGTITLE.LGG").c_str());
+     },
+     [](ScriptedConsole& k) { k.Type("NEWT").Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         const std::string here = m.dir.Read("LOGTITLE.LGG").value_or("");
+         f.Expect(here.find("\r\nNEWT  \r\n") != std::string::npos, "titles saved");
+         f.Same(m.dir.Read("elsewhere/LOGTITLE.LGG").value_or(""), here, "the other name");
+         struct stat st {};
+         f.Expect(::stat(m.dir.File("LOGTITLE.LGG").c_str(), &st) == 0 && st.st_nlink == 2, "still one file");
+     }},
+    {"a sparse CENTURY.LGG of 1 GB", "only its 200 records are read; a save writes them back, 23,200 bytes",
+     Program::LogBook, User::Any,
+     [](TempDir& d) {
+         d.Write("LOGTITLE.LGG", Titles());
+         d.Write(kYear, Year());
+         d.Write("CENTURY.LGG", Record1());
+         ::truncate(d.File("CENTURY.LGG").c_str(), 1L << 30);
+     },
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         struct stat st {};
+         f.Expect(::stat(m.dir.File("CENTURY.LGG").c_str(), &st) == 0 && st.st_size == 23200, "200 records written");
+         f.Same(m.dir.Read("CENTURY.LGG").value_or("").substr(0, 116), Record1(), "record 1 kept");
+     }},
+};
+
 TEST(DamagedFiles, YearFiles) { RunRows(kYearRows); }
 TEST(DamagedFiles, LastDayLineOutOfRange) { RunRows(LastDayRows()); }
 TEST(DamagedFiles, FieldsAtTheEndsOfTheirRange) {
@@ -782,6 +950,62 @@ TEST(DamagedFiles, FieldsAtTheEndsOfTheirRange) {
 }
 TEST(DamagedFiles, TitlesFiles) { RunRows(kTitleRows); }
 TEST(DamagedFiles, CenturyFileDataFolderAndPrinter) { RunRows(kPlaceRows); }
+TEST(DamagedFiles, SpecialFilesInPlaceOfDataFiles) { RunRows(SpecialFileRows()); }
+TEST(DamagedFiles, LinksAndHugeFiles) { RunRows(kLinkRows); }
+
+// airledger -o onto one of the log-book's own files: refused with status 2
+// and a message, the file as it was; by its DOS name in any case, by a
+// path through a link, and by another hard link of the same file.
+TEST(LedgerOutput, ALogBookFileIsNeverTheOutput) {
+    struct Case {
+        const char* command;
+        std::string output;  // relative to the folder
+    } cases[] = {{"export", "LOG1988.LGG"}, {"export", "log1988.lgg"}, {"totals", "CENTURY.LGG"},
+                 {"totals", "Logtitle.lgg"}, {"export", "LPT1"},       {"totals", "elsewhere/link.csv"},
+                 {"export", "hard.csv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " -o " + c.output);
+        TempDir d;
+        d.Write("LOGTITLE.LGG", LedgerTitlesFile());
+        d.Write(kYear, LedgerYearFile({SampleFlight()}));
+        d.Write("CENTURY.LGG", Record1());
+        d.Write("LPT1", "printout");
+        ::mkdir(d.File("elsewhere").c_str(), 0777);
+        ::symlink("../CENTURY.LGG", d.File("elsewhere/link.csv").c_str());
+        ::link(d.File(kYear).c_str(), d.File("hard.csv").c_str());
+        const Folder before = Snapshot(d);
+        const LedgerOutcome r = RunLedgerOn(d, {c.command, "-o", d.File(c.output)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("log-book's"), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(d), before);
+    }
+    // Any other file is written as asked.
+    TempDir d;
+    d.Write("LOGTITLE.LGG", LedgerTitlesFile());
+    d.Write(kYear, LedgerYearFile({SampleFlight()}));
+    EXPECT_EQ(RunLedgerOn(d, {"export", "-o", d.File("LOG1988.csv")}).status, 0);
+    EXPECT_TRUE(d.Exists("LOG1988.csv"));
+}
+
+// airledger reads a year or century file that is huge (sparse, 1 GB) only
+// as far as the format goes, and names a file it cannot read.
+TEST(LedgerOutput, HugeAndSpecialFilesAreReadOnlyAsFarAsTheFormatGoes) {
+    TempDir d;
+    d.Write("LOGTITLE.LGG", LedgerTitlesFile());
+    d.Write(kYear, LedgerYearFile({SampleFlight()}));
+    ::truncate(d.File(kYear).c_str(), 1L << 30);
+    d.Write("CENTURY.LGG", Record1());
+    ::truncate(d.File("CENTURY.LGG").c_str(), 1L << 30);
+    const LedgerOutcome exported = RunLedgerOn(d, {"export", "1988"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("KSFO"), std::string::npos);
+    EXPECT_EQ(RunLedgerOn(d, {"totals"}).status, 0);
+    ::unlink(d.File("CENTURY.LGG").c_str());
+    ::mkfifo(d.File("CENTURY.LGG").c_str(), 0666);
+    const LedgerOutcome fifo = RunLedgerOn(d, {"totals"});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_NE(fifo.err.find("CENTURY.LGG"), std::string::npos) << fifo.err;
+}
 
 }  // namespace
 }  // namespace air::test

@@ -9,7 +9,14 @@
 // itself failed.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -72,14 +79,14 @@ struct Outcome {
 using Keys = std::function<void(ScriptedConsole&)>;
 
 Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
-            std::shared_ptr<PrinterTrace> trace = nullptr) {
+            std::shared_ptr<PrinterTrace> trace = nullptr, FileFaults* otherFaults = nullptr) {
     Outcome out;
     out.printer = trace ? trace : std::make_shared<PrinterTrace>();
     ScriptedMachine m(std::make_unique<FaultyPrinter>(out.printer));
     m.system.programs["LOAFER"] = kLoafer;
     s.files(m.dir);
     NthFileFault faults(failAt, err);
-    m.data.SetFaults(&faults);
+    m.data.SetFaults(otherFaults ? otherFaults : &faults);
     s.loadKeys(m.console);
     if (work) {
         work(m.console);
@@ -375,6 +382,110 @@ std::vector<PrinterFaultCase> PrinterFaultCases() {
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, PrinterFaultTableTest, testing::ValuesIn(PrinterFaultCases()),
                          [](const testing::TestParamInfo<PrinterFaultCase>& p) { return p.param.name; });
+
+// The disk fills up once the files are open: from then on every step that
+// needs new room on it fails (ENOSPC). The room set aside when the year,
+// the titles and the century file were opened carries their saves: the
+// files end as without the full disk. A print job's spool files need new
+// room and fail with 61, after the changed year was saved.
+class FullDiskAfter : public FileFaults {
+public:
+    explicit FullDiskAfter(std::size_t operations) : free_(operations) {}
+    int Check(FileOp op, const std::string&) override {
+        if (free_ > 0) {
+            --free_;
+            return 0;
+        }
+        return op == FileOp::Allocate ? ENOSPC : 0;
+    }
+
+private:
+    std::size_t free_;
+};
+
+TEST(FullDisk, TheRoomSetAsideAtOpenCarriesTheSave) {
+    for (const Scenario* s : {&kYearSave, &kNewYear, &kTitles, &kFirstTitles, &kPrintJob}) {
+        SCOPED_TRACE(s->name);
+        const Outcome loaded = air::test::Run(*s, nullptr);
+        const Outcome clean = air::test::Run(*s, s->workKeys);
+        FullDiskAfter full(loaded.events.size());
+        const Outcome o = air::test::Run(*s, s->workKeys, 0, 0, nullptr, &full);
+        if (s == &kPrintJob) {
+            EXPECT_TRUE(ShowsMessage(o, false, ErrorMessage(false, 61))) << o.row1;
+            EXPECT_EQ(FileIn(o.folder, kYearFile), FileIn(clean.folder, kYearFile));
+            EXPECT_EQ(FileIn(o.folder, "CENTURY.LGG"), FileIn(clean.folder, "CENTURY.LGG"));
+            continue;
+        }
+        EXPECT_TRUE(o.result.ended);
+        EXPECT_EQ(o.result.status, 0) << o.row1;
+        EXPECT_EQ(o.folder, clean.folder);
+    }
+}
+
+// The same on a real file system that fills up: a small tmpfs, filled (its
+// blocks and its inodes) the moment the save begins. Needs the right to
+// mount one; elsewhere the injected full disk above stands in.
+TEST(FullDisk, ASmallTmpfsFilledBeforeTheSave) {
+    TempDir outer;
+    const std::string disk = outer.File("disk");
+    ::mkdir(disk.c_str(), 0777);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,nr_inodes=32") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                     << "); the injected full disk of TheRoomSetAsideAtOpenCarriesTheSave stands in";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(disk + "/" + name, std::ios::binary) << bytes;
+    };
+    put("LOGTITLE.LGG", TitleFile("Jo Pilot", "CFI12345", DefaultTitles()));
+    put(kYearFile, TwoFlightYear());
+    put("CENTURY.LGG", OldCentury());
+
+    ScriptedMachine m(disk);
+    m.system.programs["LOAFER"] = kLoafer;
+    bool filled = false;
+    struct FillAtClosing : FileFaults {
+        std::function<void()> fill;
+        int Check(FileOp, const std::string&) override {
+            fill();
+            return 0;
+        }
+    } hook;
+    int fills = 0;
+    auto fillDisk = [&] {
+        std::ofstream filler(disk + "/filler" + std::to_string(++fills), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+        for (int i = 0; std::ofstream(disk + "/inode" + std::to_string(fills) + "-" + std::to_string(i)) && i < 1000; ++i) {
+        }
+    };
+    hook.fill = [&] {
+        if (filled || m.console.Screen().RowText(16).find("CLOSING") == std::string::npos) return;
+        filled = true;
+        fillDisk();
+    };
+    m.data.SetFaults(&hook);
+    m.console.Type("1988\r").Type("7").Press(ch::Esc);
+    const RunResult r = m.Run(RunAirbook);
+    ASSERT_TRUE(filled);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << m.console.Screen().RowText(1);
+    std::ifstream year(disk + "/" + kYearFile, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(year)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(saved.size(), 25886u);
+    EXPECT_EQ(saved.substr(2 * 86, 5), "77/22");  // typed over line 2, the last day
+
+    // A new year on the full disk (the room the first run had set aside is
+    // taken too): told at once, and no empty year file.
+    fillDisk();
+    ScriptedMachine next(disk);
+    next.console.Type("1989\r");
+    next.Run(RunAirbook);
+    EXPECT_EQ(next.console.Screen().RowText(1).substr(0, 15), "DOS ERROR # 61 ");
+    EXPECT_FALSE(std::filesystem::exists(disk + "/LOG1989.LGG"));
+}
 
 }  // namespace
 }  // namespace air::test

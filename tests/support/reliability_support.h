@@ -99,6 +99,8 @@ inline Folder Snapshot(const TempDir& dir) {
     for (const std::string& name : dir.List()) {
         if (std::filesystem::is_directory(dir.File(name))) {
             f[name] = "<folder>";
+        } else if (!std::filesystem::is_regular_file(dir.File(name))) {
+            f[name] = "<special>";  // a FIFO, a device, a socket: never read
         } else {
             f[name] = dir.Read(name).value_or("<unreadable>");
         }
