@@ -10,34 +10,6 @@ source "$(dirname "$0")/logbook.bash"
 
 book=$(tt_bin airbook) || exit 1
 lb_folder
-bells=$TT_TMP/bells
-
-# Every bell the program rings (one per alert sweep) adds a line to $bells.
-start_book() {
-    : >"$bells"
-    tt_start -d "$data" -e "PATH=$path" -- "$book"
-    tt_tmux set-option -g monitor-bell on \; set-option -g bell-action any \; \
-        set-hook -g alert-bell "run-shell 'echo bell >>$bells'"
-}
-bell_count() { wc -l <"$bells"; }
-bells_at_least() { (($(bell_count) >= $1)); }
-wait_bells() {
-    tt_poll "${2:-$TT_TIMEOUT}" bells_at_least "$1" || tt_fail "only $(bell_count) bells, waited for $1"
-}
-
-# F2 and the selection dialog: four empty answers (every line up to the
-# last day), then Enter at the sub-fields once the dialog has discarded
-# keys typed ahead (its sweep, so its bell, comes right after that).
-print_every_line() {
-    local before
-    before=$(bell_count)
-    tt_send F2
-    tt_wait_for "START DATE (Blank=Beginning)" || exit 1
-    tt_send Enter Enter Enter Enter
-    tt_wait_for "<?> = toggle on/off" || exit 1
-    wait_bells $((before + 1))
-    tt_send Enter
-}
 
 back_in_grid() {
     tt_wait_gone "Print to last day processed only." || exit 1
@@ -50,7 +22,7 @@ has_bytes() { [[ -f $1 ]] && grep -aqF -- "$2" "$1"; }
 job_done() { [[ -f $1 ]] && [[ $(tail -c 3 "$1" | od -An -tx1 | tr -d ' \n') == 8c9b40 ]] && has_bytes "$1" "TOTALS 1988"; }
 
 # --- A new year, two flights, F2: the job goes into the file LPT1. ---
-start_book
+lb_start_book
 lb_new_pilot 1988
 lb_grid_ready
 tt_type "07/22"; tt_type "KSFO"; tt_send Tab; tt_type "KLAX"; tt_send Tab
@@ -61,7 +33,7 @@ tt_type "07/23"; tt_type "KLAX"; tt_send Tab; tt_type "KSFO"; tt_send Tab
 tt_type "Return"; tt_send Tab; tt_type "PA28-18"; tt_type "N123A"; tt_send Tab Tab Tab
 tt_type "20"
 tt_wait_for "07/23│KLAX____│KSFO____│Return_____________│PA28-18│N123A│  │  │  │2.0│" || exit 1
-print_every_line
+lb_print_every_line
 tt_poll "$TT_TIMEOUT" job_done "$data/LPT1" || tt_fail "the job did not reach LPT1"
 # The grid's redraw after the job puts the label row back over the status.
 back_in_grid
@@ -82,17 +54,17 @@ tt_pass "F2 over two typed flights prints the job into LPT1 ($(stat -c %s "$data
 # --- LPT1 a FIFO without a reader: retried until a reader comes. ---
 rm "$data/LPT1"
 mkfifo "$data/LPT1"
-start_book
+lb_start_book
 tt_wait_for "INPUT YEAR" || exit 1
 tt_type "1988"; tt_send Enter
 lb_grid_ready
-print_every_line
-before=$(bell_count)
+lb_print_every_line
+before=$(lb_bell_count)
 # Two sweeps of the sums boxes, then one at every try of the printer.
-wait_bells $((before + 6)) 20
+lb_wait_bells $((before + 6)) 20
 [[ $(tt_format '#{pane_dead}') == 0 ]] || tt_fail "the program ended while the printer was not ready"
 [[ -p $data/LPT1 ]] || tt_fail "LPT1 is no longer a FIFO"
-tt_pass "no reader: the program keeps trying, $(($(bell_count) - before)) sweeps so far"
+tt_pass "no reader: the program keeps trying, $(($(lb_bell_count) - before)) sweeps so far"
 
 # A reader that keeps the FIFO open for the whole job (it also holds a
 # writer end, so it never sees an end of file between the pages).
@@ -108,7 +80,7 @@ exec 3>&-
 # The same job again, into a plain file this time: the bytes must be the
 # same as those that waited for the reader.
 rm "$data/LPT1"
-print_every_line
+lb_print_every_line
 tt_poll "$TT_TIMEOUT" job_done "$data/LPT1" || tt_fail "the second job did not reach LPT1"
 back_in_grid
 cmp "$TT_TMP/paper" "$data/LPT1" >&2 ||

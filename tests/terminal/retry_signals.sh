@@ -11,17 +11,7 @@ source "$(dirname "$0")/logbook.bash"
 book=$(tt_bin airbook) || exit 1
 lb_folder
 mkfifo "$data/LPT1"
-bells=$TT_TMP/bells
 
-start_book() {
-    : >"$bells"
-    tt_start -d "$data" -e "PATH=$path" -- "$book"
-    tt_tmux set-option -g monitor-bell on \; set-option -g bell-action any \; \
-        set-hook -g alert-bell "run-shell 'echo bell >>$bells'"
-}
-bell_count() { wc -l <"$bells"; }
-bells_at_least() { (($(bell_count) >= $1)); }
-wait_bells() { tt_poll "${2:-$TT_TIMEOUT}" bells_at_least "$1" || tt_fail "only $(bell_count) bells, waited for $1"; }
 book_pid() { pgrep -P "$(tt_pane_pid)" -x airbook; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -29,7 +19,7 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 # is tried again and again.
 waiting_for_printer() {
     local typed=$1 before
-    start_book
+    lb_start_book
     if [[ -e $data/LOG1988.LGG ]]; then
         tt_wait_for "INPUT YEAR" || exit 1
         tt_type "1988"; tt_send Enter
@@ -38,14 +28,9 @@ waiting_for_printer() {
     fi
     lb_grid_ready
     tt_type "$typed"
-    before=$(bell_count)
-    tt_send F2
-    tt_wait_for "START DATE (Blank=Beginning)" || exit 1
-    tt_send Enter Enter Enter Enter
-    tt_wait_for "<?> = toggle on/off" || exit 1
-    wait_bells $((before + 1))
-    tt_send Enter
-    wait_bells $((before + 4)) 30
+    before=$(lb_bell_count)
+    lb_print_every_line
+    lb_wait_bells $((before + 4)) 30
 }
 
 saved() { [[ $(head -c 91 "$data/LOG1988.LGG" | tail -c 5) == "$1" ]]; }
