@@ -58,7 +58,7 @@ struct YearLogBook {
     std::string headerRecord;        // record 1 as loaded, so a save keeps its filler
     int lastDayLine = 1;
     std::string lastDayDate;
-    bool modified = false;           // a save is due
+    bool modified = false;  // a save is due
     // The year's record in CENTURY.LGG does not match its lines (a save cut
     // off between the two files, a year copied without its record): the
     // next save writes the record, even when nothing was typed.

@@ -21,7 +21,8 @@ void StoreCharacter(Airbook& ab, std::uint8_t c, int col) {
     ab.log.lastDayDate = ab.Line(line).substr(0, 5);
     ab.log.lastDayLine = line;
     const int position = ab.view.viewOffset + col - FirstGridCol;
-    if (position >= 1 && position <= LineLength) ab.Line(line)[static_cast<std::size_t>(position - 1)] = static_cast<char>(c);
+    if (position >= 1 && position <= LineLength)
+        ab.Line(line)[static_cast<std::size_t>(position - 1)] = static_cast<char>(c);
 }
 
 void SelectiveSums(Airbook& ab) {
@@ -88,17 +89,11 @@ void HandleCharacter(Airbook& ab, std::uint8_t c) {
         SettleCursor(ab);
         return;
     }
-    case ch::Tab:
-        NextColumn(ab);
-        return;
-    case ch::Esc:
-        SaveYearLog(ab);
-        ExitToMenu(ab);
+    case ch::Tab: NextColumn(ab); return;
+    case ch::Esc: SaveYearLog(ab); ExitToMenu(ab);
     case '.':
-    case ',':
-        return;
-    default:
-        break;
+    case ',': return;
+    default: break;
     }
     if (c > 127) return;
     if (c < 32 && (c < ch::Right || c > ch::Down)) {

@@ -62,11 +62,13 @@ void FinishDrawing(Airbook& ab) {
 }  // namespace
 
 void DrawKeyLegend(Airbook& ab) {
+    // clang-format off
     static const char* const legend[] = {
         "  [Home]=Pg lft   [End]=Pg rgt   [Pg Dn]=Page Dwn  [Pg Up]=Page Up  [Esc]=Abort ",
         "  [F2]=PRINT  [F3]=SUM   [Ctrl-Crsr lft]=Lft Just   [Ctrl-Crsr rgt]=Shift lft   ",
         "  [Ins] =Ins line  [Alt-F1]=Del line  [Ctrl-Home]=Last Day  [Shift-Tab]=Bck Tab ",
     };
+    // clang-format on
     TextScreen& s = ab.screen;
     s.SetColor(ColorRole::Bar);
     for (int i = 0; i < 3; ++i) {
@@ -196,7 +198,7 @@ void PageLeft(Airbook& ab) {
 
 void PageRight(Airbook& ab) {
     ab.view.cursorColumn = LastGridCol - ab.layout[TotalTimeColumn].width -
-                      (ab.layout[LastColumn].start - ab.layout[TotalTimeColumn].start);
+                           (ab.layout[LastColumn].start - ab.layout[TotalTimeColumn].start);
     ab.view.cursorRow = ab.screen.Row();
     DrawRightEnd(ab);
 }

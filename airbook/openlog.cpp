@@ -67,8 +67,8 @@ void LoadYearLog(Airbook& ab) {
     const std::int64_t length = file.Length();
     // Only the first 301 records matter, however long the file is.
     std::string bytes;
-    const int records = static_cast<int>(std::min<std::int64_t>(
-        (length + RecordLength - 1) / RecordLength, EndMarkerLineNumber));
+    const int records =
+        static_cast<int>(std::min<std::int64_t>((length + RecordLength - 1) / RecordLength, EndMarkerLineNumber));
     for (int r = 1; r <= records; ++r) {
         bytes += file.Read(r);
         // The owner and LOADING show as soon as the header is read, while

@@ -116,16 +116,15 @@ std::string CostSpoolLine(std::string_view line, const LineCosts& costs, double 
 // Condensed is switched on here with the plain SI, not its bit-7 form, as it
 // always was on this line; the printer takes both forms alike.
 std::string TitleLine(std::string_view yearText) {
-    return std::string(yearText) + " TALLYWINGS AIRLEDGER " + lpt::CancelDoubleWidth + lpt::Si + RightsNotice + lpt::CondensedOff;
+    return std::string(yearText) + " TALLYWINGS AIRLEDGER " + lpt::CancelDoubleWidth + lpt::Si + RightsNotice +
+           lpt::CondensedOff;
 }
 
 std::string OwnerLine(std::string_view ownerName, std::string_view ownerId) {
     return lpt::DoubleWidth + std::string(ownerName) + lpt::CancelDoubleWidth + Blanks(3) + std::string(ownerId);
 }
 
-std::string HoursHeading(std::string_view headingLine) {
-    return lpt::Condensed + PlainBars(First(headingLine, 134));
-}
+std::string HoursHeading(std::string_view headingLine) { return lpt::Condensed + PlainBars(First(headingLine, 134)); }
 
 std::string HoursMarksLine(std::string_view selectionMarksLine) { return First(selectionMarksLine, 134); }
 
@@ -232,8 +231,8 @@ private:
         printer_.Line();
         printer_.Line(owner_);
         printer_.Line();
-        printer_.Line(FromLine(ab_.Line(selection_.firstLine), ab_.Line(selection_.lastLine), selection_.makeModelFilter,
-                               selection_.tailFilter));
+        printer_.Line(FromLine(ab_.Line(selection_.firstLine), ab_.Line(selection_.lastLine),
+                               selection_.makeModelFilter, selection_.tailFilter));
         printer_.Line();
         printer_.Line(Blanks(2) + lpt::Condensed + "Selective Sums only for view year " + year + lpt::CondensedOff);
         printer_.Line(Blanks(6) + "Col" + Blanks(16) + "Page(s)" + Blanks(6) + year + " YTD" + "   Lifetime (1901-" +
@@ -241,13 +240,15 @@ private:
         for (int k = FirstNumericColumn; k <= TotalTimeColumn; ++k) {
             const bool marked = k <= LastTenthsColumn && Mark(k) == "*";
             printer_.Line(Blanks(5) + (marked ? "*" : " ") + ColumnLabel(k) + Title(k) + " = " +
-                          HoursTotalText(Sum(ab_.sums.selectiveSums, k)) + Blanks(2) + HoursTotalText(Sum(ab_.sums.yearTotals, k)) +
-                          Blanks(5) + HoursTotalText(Sum(ab_.sums.yearTotals, k) + Sum(ab_.sums.priorTotals, k)));
+                          HoursTotalText(Sum(ab_.sums.selectiveSums, k)) + Blanks(2) +
+                          HoursTotalText(Sum(ab_.sums.yearTotals, k)) + Blanks(5) +
+                          HoursTotalText(Sum(ab_.sums.yearTotals, k) + Sum(ab_.sums.priorTotals, k)));
         }
         printer_.Line(std::string(70, '-') + " Expenses");
         for (int k = FirstCostColumn; k <= CostTotalColumn; ++k) {
-            printer_.Line(Blanks(6) + ColumnLabel(k) + Title(k) + " = " + MoneyTotalText(Sum(ab_.sums.selectiveSums, k)) +
-                          Blanks(2) + MoneyTotalText(Sum(ab_.sums.yearTotals, k)) + Blanks(5) +
+            printer_.Line(Blanks(6) + ColumnLabel(k) + Title(k) + " = " +
+                          MoneyTotalText(Sum(ab_.sums.selectiveSums, k)) + Blanks(2) +
+                          MoneyTotalText(Sum(ab_.sums.yearTotals, k)) + Blanks(5) +
                           MoneyTotalText(Sum(ab_.sums.yearTotals, k) + Sum(ab_.sums.priorTotals, k)));
         }
         SignatureBlock();

@@ -46,9 +46,9 @@ std::string CostSpoolLine(std::string_view entryLine, const LineCosts& costs, do
 // Page texts.
 std::string TitleLine(std::string_view yearText);
 std::string OwnerLine(std::string_view ownerName, std::string_view ownerId);
-std::string HoursHeading(std::string_view headingLine);   // 135 bytes
+std::string HoursHeading(std::string_view headingLine);           // 135 bytes
 std::string HoursMarksLine(std::string_view selectionMarksLine);  // 134
-std::string CostHeading(std::string_view headingLine);    // 75
+std::string CostHeading(std::string_view headingLine);            // 75
 std::string PageNumberLine(std::string_view spoolName, int page);
 // The closing line of every page, without line end, ending in form feed and
 // printer reset.

@@ -42,7 +42,9 @@ std::size_t Index(int c) { return static_cast<std::size_t>(c); }
 // force for whatever it draws next.
 class StatusColors {
 public:
-    explicit StatusColors(TextScreen& s) : s_(s), fg_(s.Foreground()), bg_(s.Background()) { s_.SetColor(ColorRole::Status); }
+    explicit StatusColors(TextScreen& s) : s_(s), fg_(s.Foreground()), bg_(s.Background()) {
+        s_.SetColor(ColorRole::Status);
+    }
     ~StatusColors() { s_.SetColor(fg_, bg_); }
     StatusColors(const StatusColors&) = delete;
     StatusColors& operator=(const StatusColors&) = delete;
@@ -74,7 +76,9 @@ void DrawSubFieldStep(Airbook& ab) {
     int width = SubFieldWidth;
     Framer(ab.console, SubFieldLeft, width, SubFieldRows, SubFieldTop, SubFieldTone);
     s.Locate(SubFieldTop + 1, ItemsCol);
-    s.Print(Cp437(" Sel non-zero sub-field(s)..[None]\x10" "All [Enter]\x10Sum "));
+    s.Print(
+        Cp437(" Sel non-zero sub-field(s)..[None]\x10"
+              "All [Enter]\x10Sum "));
 
     s.SetColor(ColorRole::Bar);
     for (int first = FirstNumericColumn; first <= LastTenthsColumn; first += ItemsPerRow) {
@@ -262,7 +266,8 @@ void SumSelected(Airbook& ab, const Selection& selection, const std::function<vo
         for (int c = FirstNumericColumn; c <= LastTenthsColumn && !subFieldPasses; ++c)
             subFieldPasses = !ab.sums.marks[Index(c)].empty() && CellValue(ColumnText(line, c)) != 0;
         if (!subFieldPasses) continue;
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) ab.sums.selectiveSums[Index(c)] += CellValue(ColumnText(line, c));
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+            ab.sums.selectiveSums[Index(c)] += CellValue(ColumnText(line, c));
         if (counted) counted(n);
     }
 }

@@ -56,8 +56,7 @@ void PutOctal(char* field, std::size_t width, std::uint64_t value) {
 
 std::uint64_t HeaderSum(const char* header) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < Block; ++i)
-        sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
+    for (std::size_t i = 0; i < Block; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
     return sum;
 }
 
@@ -179,8 +178,7 @@ ArchiveCheck CheckArchive(std::string_view bytes) {
     }
     for (const auto& [name, digest] : listed) {
         const auto it = digests.find(name);
-        if (it == digests.end())
-            check.problems.push_back(name + " is listed in " + ManifestName + " but missing");
+        if (it == digests.end()) check.problems.push_back(name + " is listed in " + ManifestName + " but missing");
         else if (it->second != digest)
             check.problems.push_back(name + " does not match its digest: it has changed since the backup");
     }

@@ -68,10 +68,8 @@ void CheckLine(const TitleSet& titles, const LogRoles& roles, const LogEntry& e,
     std::vector<int> classColumns, simulatorColumns;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const Role r = roles.RoleOf(c, year);
-        if (r == Role::Simulator)
-            simulatorColumns.push_back(c);
-        else if (IsClassRole(r))
-            classColumns.push_back(c);
+        if (r == Role::Simulator) simulatorColumns.push_back(c);
+        else if (IsClassRole(r)) classColumns.push_back(c);
     }
     const double classes = Sum(line, classColumns);
     const double simulator = Sum(line, simulatorColumns);
@@ -91,7 +89,8 @@ void CheckLine(const TitleSet& titles, const LogRoles& roles, const LogEntry& e,
         both.insert(both.end(), night.begin(), night.end());
         const double sum = Sum(line, both);
         if (Tenths(sum) != Tenths(total))
-            find("day and night " + SumText(titles, line, both, sum) + ", but " + TotalText(titles, totalColumns, total));
+            find("day and night " + SumText(titles, line, both, sum) + ", but " +
+                 TotalText(titles, totalColumns, total));
     }
     std::vector<int> roleColumns;
     for (Role r : {Role::Pic, Role::Sic, Role::DualReceived})
@@ -117,7 +116,8 @@ void CheckCentury(const TitleSet& titles, int year, const std::vector<LogEntry>&
                   std::vector<Finding>& out) {
     ColumnTotals log{};
     for (const LogEntry& e : entries)
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) log[static_cast<std::size_t>(c)] += ColumnNumber(e.text, c);
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+            log[static_cast<std::size_t>(c)] += ColumnNumber(e.text, c);
     const int recordNumber = year - 1899;
     const std::size_t at = static_cast<std::size_t>(recordNumber - 1) * CenturyRecordLength;
     const std::string where = "CENTURY.LGG record " + std::to_string(recordNumber);
@@ -132,20 +132,19 @@ void CheckCentury(const TitleSet& titles, int year, const std::vector<LogEntry>&
         const double theirs = stored[static_cast<std::size_t>(c)];
         // Counts and hours are stored as singles of the sums; money as
         // doubles.
-        const bool same = c <= TotalTimeColumn
-                              ? static_cast<float>(mine) == static_cast<float>(theirs) ||
-                                    std::lround(mine * 10) == std::lround(theirs * 10)
-                              : std::lround(mine * 100) == std::lround(theirs * 100);
+        const bool same = c <= TotalTimeColumn ? static_cast<float>(mine) == static_cast<float>(theirs) ||
+                                                     std::lround(mine * 10) == std::lround(theirs * 10)
+                                               : std::lround(mine * 100) == std::lround(theirs * 100);
         if (same) continue;
-        differences += (differences.empty() ? "" : "; ") + Name(titles, c) + " " + Number(c, theirs) + " in the record, " +
-                       Number(c, mine) + " in the log";
+        differences += (differences.empty() ? "" : "; ") + Name(titles, c) + " " + Number(c, theirs) +
+                       " in the record, " + Number(c, mine) + " in the log";
     }
     if (differences.empty()) return;
     if (missing)
-        out.push_back({year, 0, where + " is empty, but the log holds totals (airbook writes it when the year is left "
-                                        "after a change)"});
-    else
-        out.push_back({year, 0, where + " does not equal the year's totals: " + differences});
+        out.push_back({year, 0,
+                       where + " is empty, but the log holds totals (airbook writes it when the year is left "
+                               "after a change)"});
+    else out.push_back({year, 0, where + " does not equal the year's totals: " + differences});
 }
 
 }  // namespace
@@ -163,13 +162,15 @@ std::vector<Finding> CheckLog(LedgerFolder& folder, const TitleSet& titles, cons
             const std::string field = ColumnText(e.text, 1);
             if (const auto date = LogDate(field, year)) {
                 if (previous && *date < *previous)
-                    out.push_back({year, e.line, "the date " + IsoText(*date) + " goes back before " + IsoText(*previous) +
-                                                     " of line " + std::to_string(previousLine)});
+                    out.push_back({year, e.line,
+                                   "the date " + IsoText(*date) + " goes back before " + IsoText(*previous) +
+                                       " of line " + std::to_string(previousLine)});
                 previous = *date;
                 previousLine = e.line;
             } else {
-                out.push_back({year, e.line, "the date \"" + Cp437ToUtf8(field) + "\" cannot be read as mm/dd of " +
-                                                 std::to_string(year)});
+                out.push_back(
+                    {year, e.line,
+                     "the date \"" + Cp437ToUtf8(field) + "\" cannot be read as mm/dd of " + std::to_string(year)});
             }
             CheckLine(titles, roles, e, out);
         }
@@ -181,7 +182,8 @@ std::vector<Finding> CheckLog(LedgerFolder& folder, const TitleSet& titles, cons
 std::string FindingsText(const std::vector<Finding>& findings) {
     std::string out;
     for (const Finding& f : findings)
-        out += std::to_string(f.year) + (f.line ? " line " + std::to_string(f.line) : std::string()) + ": " + f.what + "\n";
+        out += std::to_string(f.year) + (f.line ? " line " + std::to_string(f.line) : std::string()) + ": " + f.what +
+               "\n";
     return out;
 }
 

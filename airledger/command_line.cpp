@@ -22,18 +22,21 @@ namespace {
 
 constexpr int FirstLongOnly = 1000;  // option codes of the long-only options
 
+// clang-format off
 const OptionSpec CommonOptionRows[] = {
     {"dir", "DIR", "the log-book folder (default: the current directory)"},
     {"output", "FILE", "write to FILE instead of standard output", 'o'},
     {"help", nullptr, "this help; 'airledger COMMAND --help' for one command", 'h'},
     {"version", nullptr, "the program's name and version"},
 };
+// clang-format on
 
 // The options of every command and of the table's rows, each name once.
 std::vector<const OptionSpec*> AllOptions() {
     std::vector<const OptionSpec*> all;
     auto add = [&all](const OptionSpec& o) {
-        if (std::none_of(all.begin(), all.end(), [&o](const OptionSpec* a) { return std::strcmp(a->name, o.name) == 0; }))
+        if (std::none_of(all.begin(), all.end(),
+                         [&o](const OptionSpec* a) { return std::strcmp(a->name, o.name) == 0; }))
             all.push_back(&o);
     };
     for (const OptionSpec& o : CommonOptions()) add(o);
@@ -81,18 +84,13 @@ Invocation ParseLedgerArguments(const std::vector<std::string>& args) {
             [&](int code, const std::string& value) {
                 const auto it = std::find_if(options.begin(), options.end(),
                                              [code](const CommandOption& o) { return o.code == code; });
-                if (it->name == "help")
-                    inv.help = true;
-                else if (it->name == "version")
-                    inv.version = true;
-                else
-                    inv.options[it->name] = value;
+                if (it->name == "help") inv.help = true;
+                else if (it->name == "version") inv.version = true;
+                else inv.options[it->name] = value;
             },
             [&inv](const std::string& word) {
-                if (inv.command.empty())
-                    inv.command = word;
-                else
-                    inv.operands.push_back(word);
+                if (inv.command.empty()) inv.command = word;
+                else inv.operands.push_back(word);
             });
     } catch (const OptionError& e) {
         // The error points to the help of the command when it is known by then.

@@ -72,9 +72,9 @@ struct Invocation {
 
 struct Command {
     const char* name;
-    const char* summary;      // one line in 'airledger --help'
-    const char* usage;        // after "Usage: airledger "; may hold line breaks
-    const char* description;  // what 'airledger NAME --help' explains, above the options
+    const char* summary;              // one line in 'airledger --help'
+    const char* usage;                // after "Usage: airledger "; may hold line breaks
+    const char* description;          // what 'airledger NAME --help' explains, above the options
     std::vector<OptionSpec> options;  // besides the options every command takes
     bool takesOperands;
     int (*run)(const Invocation&, LedgerIo&);

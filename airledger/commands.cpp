@@ -15,9 +15,11 @@
 #include <sstream>
 
 #include "airledger/backup.h"
+#include "airledger/check.h"
 #include "airledger/command_line.h"
 #include "airledger/currency.h"
 #include "airledger/escp_layout.h"
+#include "airledger/experience.h"
 #include "airledger/export.h"
 #include "airledger/foreign_export.h"
 #include "airledger/ledger_folder.h"
@@ -28,8 +30,6 @@
 #include "airledger/prints.h"
 #include "airledger/roles.h"
 #include "airledger/status.h"
-#include "airledger/check.h"
-#include "airledger/experience.h"
 #include "airledger/totals.h"
 
 namespace air::ledger {
@@ -120,7 +120,8 @@ int RunPrint(const Invocation& inv, LedgerIo& io) {
         const std::string dir = FolderOption(inv);
         const std::vector<std::string> pdfs = PrintedPdfs(dir);
         if (pdfs.empty())
-            throw LedgerError("no PDF in " + (dir == "." ? std::string(PrintsFolderName) : dir + "/" + PrintsFolderName) +
+            throw LedgerError("no PDF in " +
+                              (dir == "." ? std::string(PrintsFolderName) : dir + "/" + PrintsFolderName) +
                               " yet: print with F2 in airbook, then run airledger prints");
         path = pdfs.back();
     } else {
@@ -259,8 +260,8 @@ int RunBackup(const Invocation& inv, LedgerIo& io) {
             for (const std::string& p : check.problems) io.err << "airledger: " << path << ": " << p << "\n";
             throw LedgerError(path + " fails its check: do not restore from it");
         }
-        std::string report = path + ": " + std::to_string(check.files.size()) + " files, each as " + ManifestName +
-                             " says\n";
+        std::string report =
+            path + ": " + std::to_string(check.files.size()) + " files, each as " + ManifestName + " says\n";
         for (const std::string& f : check.files) report += "  " + f + "\n";
         WriteOutput(inv, io, report);
         return ExitOk;
@@ -296,10 +297,8 @@ int RunBackup(const Invocation& inv, LedgerIo& io) {
     std::vector<std::string> own = OwnArchives(target);
     for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < own.size(); ++i) {
         const std::string old = target + "/" + own[i];
-        if (::unlink(old.c_str()) == 0)
-            report += "Removed the old backup " + old + "\n";
-        else
-            folder.Warn("cannot remove the old backup " + old + ": " + std::strerror(errno));
+        if (::unlink(old.c_str()) == 0) report += "Removed the old backup " + old + "\n";
+        else folder.Warn("cannot remove the old backup " + old + ": " + std::strerror(errno));
     }
     WriteOutput(inv, io, report);
     return ExitOk;
@@ -330,7 +329,7 @@ int RunExperience(const Invocation& inv, LedgerIo& io) {
     LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
-    const ExperienceFormat f = format == "csv" ? ExperienceFormat::Csv
+    const ExperienceFormat f = format == "csv"    ? ExperienceFormat::Csv
                                : format == "json" ? ExperienceFormat::Json
                                                   : ExperienceFormat::Text;
     WriteOutput(inv, io, ExperienceTable(ExperienceRows(folder, roles), f, time));
@@ -373,6 +372,7 @@ int RunPages(const Invocation& inv, LedgerIo& io) {
     return ExitOk;
 }
 
+// clang-format off
 const Command CommandRows[] = {
     {"prints", "the new printouts of LPT1 as PDFs in prints/", "[--paper NAME] [--dir DIR]",
      "Makes what airbook and airtitle have printed to LPT1 since the last time\n"
@@ -570,6 +570,7 @@ const Command CommandRows[] = {
       {"lines", "N", "lines a page, 5 to 30 (default 18)"}},
      true, RunPages},
 };
+// clang-format on
 
 }  // namespace
 

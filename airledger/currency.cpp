@@ -83,9 +83,8 @@ int FindColumn(const TitleSet& titles, std::string_view name) {
     // The names export gives the columns ("Column 8" for a blank title,
     // "LDG (9)" for a repeated one) name them here too.
     const std::vector<std::string> names = ColumnNames(titles);
-    const std::vector<int> named = matching([&](int c) {
-        return Lower(names[static_cast<std::size_t>(c - FirstNumericColumn)]) == key;
-    });
+    const std::vector<int> named =
+        matching([&](int c) { return Lower(names[static_cast<std::size_t>(c - FirstNumericColumn)]) == key; });
     if (named.size() == 1) return named.front();
     const std::vector<int> begun = matching([&](int c) {
         const std::string title = Lower(CleanTitle(titles, c));
@@ -155,8 +154,8 @@ std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const C
     if (!undated.empty()) {
         out += "Not counted, the date cannot be read:\n";
         for (const Undated& u : undated)
-            out += "  " + LedgerFolder::YearFileName(u.year) + " line " + std::to_string(u.line) + ", date \"" + u.date +
-                   "\": " + NumberCell(u.value) + "\n";
+            out += "  " + LedgerFolder::YearFileName(u.year) + " line " + std::to_string(u.line) + ", date \"" +
+                   u.date + "\": " + NumberCell(u.value) + "\n";
     }
     return out;
 }

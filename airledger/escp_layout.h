@@ -19,8 +19,8 @@
 namespace air::ledger {
 
 inline constexpr int UnitsPerInch = 120;
-inline constexpr int LineUnits = 960;   // the carriage: 8 inches
-inline constexpr int FormRows = 66;     // the form: 11 inches at 6 lines per inch
+inline constexpr int LineUnits = 960;  // the carriage: 8 inches
+inline constexpr int FormRows = 66;    // the form: 11 inches at 6 lines per inch
 inline constexpr int RowsPerInch = 6;
 
 struct PrintStyle {
@@ -46,11 +46,11 @@ struct TextRun {
 };
 
 struct PrintLayout {
-    int pages = 0;               // sheets, empty ones included
-    std::vector<TextRun> runs;   // in the order they were printed
-    std::size_t skippedBytes = 0;      // bytes this printer does not understand
-    std::size_t firstSkippedAt = 0;    // offset of the first of them
-    int wrappedLines = 0;        // lines longer than the carriage, continued below
+    int pages = 0;                   // sheets, empty ones included
+    std::vector<TextRun> runs;       // in the order they were printed
+    std::size_t skippedBytes = 0;    // bytes this printer does not understand
+    std::size_t firstSkippedAt = 0;  // offset of the first of them
+    int wrappedLines = 0;            // lines longer than the carriage, continued below
 };
 
 // Lays out a whole stream. Control codes are understood in both forms, plain
@@ -60,12 +60,10 @@ struct PrintLayout {
 // CR returns the carriage, LF starts the next row at the left end, FF ejects
 // the sheet, HT moves to the next tab stop (every 8 columns of 10 per inch,
 // as ESC @ sets them; none past the right end), VT feeds a line as LF does
-// (no vertical tabs are ever set) and BS moves one character back. A form feed always ends a page, even an empty one; what follows
-// the last form feed is a page only when something is printed on it. Rows
-// beyond the form's 66 continue on the next sheet; a character that would
-// pass the right end of the carriage goes to the start of the next row.
-// Every other control byte, and an ESC with a command other than @ 4 5
-// (command byte included), is skipped and counted.
+// (no vertical tabs are ever set) and BS moves one character back. A form feed always ends a page, even an empty one;
+// what follows the last form feed is a page only when something is printed on it. Rows beyond the form's 66 continue on
+// the next sheet; a character that would pass the right end of the carriage goes to the start of the next row. Every
+// other control byte, and an ESC with a command other than @ 4 5 (command byte included), is skipped and counted.
 PrintLayout LayOutStream(std::string_view bytes);
 
 // One line per run, for tests and for looking at a stream by hand:

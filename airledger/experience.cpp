@@ -25,6 +25,7 @@ struct ColumnInfo {
     bool count;
 };
 
+// clang-format off
 constexpr ColumnInfo Columns[ExperienceCount] = {
     {"Total", "total", "Total", "", false},
     {"Instruction received", "instructionReceived", "Instr.", "recvd", false},
@@ -43,6 +44,7 @@ constexpr ColumnInfo Columns[ExperienceCount] = {
     {"Night takeoffs/landings PIC", "nightTakeoffsLandingsPic", "Night", "PIC T/O", true},
     {"Number of flights", "flights", "Number", "flights", true},
 };
+// clang-format on
 
 constexpr std::size_t LabelWidth = 16;
 constexpr std::size_t CellWidth = 8;
@@ -134,13 +136,15 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
             const auto category = roles.CategoryOfLine(e.text, year);
             const Values v = LineValues(roles, e.text, year, category == Category::Simulator);
             Values& into = category ? byCategory[static_cast<std::size_t>(*category)] : unplaced;
-            for (int i = 0; i < ExperienceCount; ++i) into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
+            for (int i = 0; i < ExperienceCount; ++i)
+                into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
         }
     }
     std::vector<ExperienceRow> rows;
     auto addRow = [&](const std::string& label, const Values& v) {
         ExperienceRow row{label, {}};
-        for (int i = 0; i < ExperienceCount; ++i) row.value[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+        for (int i = 0; i < ExperienceCount; ++i)
+            row.value[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
         rows.push_back(row);
     };
     for (int c = 0; c < CategoryCount; ++c)
@@ -161,8 +165,8 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
         ColumnTotals t{};
         AddCenturyRecord(record, t);
         if (std::all_of(t.begin(), t.end(), [](double x) { return x == 0; })) continue;
-        rows.push_back(TotalsOnlyRow(year == 1900 ? "Carried forward" : std::to_string(year) + " (totals)", record,
-                                     roles, year));
+        rows.push_back(
+            TotalsOnlyRow(year == 1900 ? "Carried forward" : std::to_string(year) + " (totals)", record, roles, year));
     }
 
     ExperienceRow total{"Total", {}};
@@ -183,7 +187,8 @@ std::string ExperienceTable(const std::vector<ExperienceRow>& rows, ExperienceFo
         out += "\r\n";
         for (const ExperienceRow& r : rows) {
             out += CsvField(r.label);
-            for (int i = 0; i < ExperienceCount; ++i) out += "," + Cell(r.value[static_cast<std::size_t>(i)], i, time, false);
+            for (int i = 0; i < ExperienceCount; ++i)
+                out += "," + Cell(r.value[static_cast<std::size_t>(i)], i, time, false);
             out += "\r\n";
         }
         return out;
@@ -197,7 +202,9 @@ std::string ExperienceTable(const std::vector<ExperienceRow>& rows, ExperienceFo
                 const auto& v = rows[n].value[static_cast<std::size_t>(i)];
                 const std::string cell = Cell(v, i, time, false);
                 out += ", \"" + std::string(Columns[i].key) + "\": " +
-                       (!v ? std::string("null") : time == TimeFormat::HoursMinutes && !Columns[i].count ? JsonString(cell) : cell);
+                       (!v                                                      ? std::string("null")
+                        : time == TimeFormat::HoursMinutes && !Columns[i].count ? JsonString(cell)
+                                                                                : cell);
             }
             out += "}";
         }

@@ -40,7 +40,8 @@ Row RowOf(const LogEntry& e) {
 namespace {
 
 const std::vector<std::string>& TextColumnNames() {
-    static const std::vector<std::string> names = {"Year", "Line", "Date", "From", "To", "Remarks", "Make & Model", "Tail"};
+    static const std::vector<std::string> names = {"Year", "Line",    "Date",         "From",
+                                                   "To",   "Remarks", "Make & Model", "Tail"};
     return names;
 }
 

@@ -105,6 +105,7 @@ std::string RemarksWithRest(const Flight& f, const LogRoles& roles, const TitleS
 
 std::string MyFlightbookFile(const std::vector<Flight>& flights, const LogRoles& roles, const TitleSet& titles) {
     // The columns of MyFlightbook's import template, Model after the tail.
+    // clang-format off
     std::string out = Row({"Date", "Tail Number", "Model", "Total Flight Time", "Approaches", "Hold", "Landings",
                            "FS Day Landings", "FS Night Landings", "X-Country", "Night", "IMC",
                            "Simulated Instrument", "Ground Simulator", "Dual Received", "CFI", "SIC", "PIC", "Route",
@@ -113,15 +114,18 @@ std::string MyFlightbookFile(const std::vector<Flight>& flights, const LogRoles&
                                     Role::CrossCountry, Role::Night, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Simulator, Role::DualReceived,
                                     Role::Instructor, Role::Sic, Role::Pic};
+    // clang-format on
     for (const Flight& f : flights) {
         auto hours = [&](Role r) { return Amount(roles.Hours(f.text, f.year, r)); };
         std::string route = f.from;
         if (!f.to.empty()) route += (route.empty() ? "" : " ") + f.to;
+        // clang-format off
         out += Row({f.date, f.tail, f.model, hours(Role::Total), hours(Role::Approaches), hours(Role::Holds),
                     hours(Role::Landings), "", hours(Role::NightLandings), hours(Role::CrossCountry),
                     hours(Role::Night), hours(Role::ActualInstrument), hours(Role::SimulatedInstrument),
                     hours(Role::Simulator), hours(Role::DualReceived), hours(Role::Instructor), hours(Role::Sic),
                     hours(Role::Pic), route, RemarksWithRest(f, roles, titles, held)});
+        // clang-format on
     }
     return out;
 }
@@ -166,7 +170,8 @@ std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& r
         if (f.aircraftClass) classHours[f.tail][*f.aircraftClass] += roles.Hours(f.text, f.year, *f.aircraftClass);
     }
     std::string out;
-    out += WideRow({"ForeFlight Logbook Import ", "This row is required for importing into ForeFlight. Do not delete or modify. "});
+    out += WideRow({"ForeFlight Logbook Import ",
+                    "This row is required for importing into ForeFlight. Do not delete or modify. "});
     out += WideRow({});
     out += WideRow({"Aircraft Table"});
     out += WideRow({"Text", "Text", "Text", "YYYY", "Text", "Text", "Text", "Text", "Text", "Boolean", "Boolean",
@@ -213,10 +218,12 @@ std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& r
 
     // Approaches go into the remarks: ForeFlight takes them only one by one
     // with their type, which the log does not keep.
+    // clang-format off
     const std::vector<Role> held = {Role::Total, Role::Pic, Role::Sic, Role::Night, Role::Solo, Role::CrossCountry,
                                     Role::Landings, Role::NightLandings, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Holds, Role::Instructor, Role::DualReceived,
                                     Role::Simulator};
+    // clang-format on
     for (const Flight& f : flights) {
         auto hours = [&](Role r) { return Amount(roles.Hours(f.text, f.year, r)); };
         // The log counts landings and, of them, the night ones to a full

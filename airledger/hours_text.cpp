@@ -25,8 +25,7 @@ std::string HoursText(double hours, TimeFormat format) {
     const long long magnitude = tenths < 0 ? -tenths : tenths;
     if (format == TimeFormat::HoursMinutes)
         std::snprintf(buf, sizeof buf, "%s%lld:%02lld", sign, magnitude / 10, magnitude % 10 * 6);
-    else
-        std::snprintf(buf, sizeof buf, "%s%lld.%lld", sign, magnitude / 10, magnitude % 10);
+    else std::snprintf(buf, sizeof buf, "%s%lld.%lld", sign, magnitude / 10, magnitude % 10);
     return buf;
 }
 

@@ -163,8 +163,8 @@ std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
             Warn(name + " ends inside line " + std::to_string(whole) + " (" + std::to_string(size) +
                  " bytes): its missing " + std::to_string(record - rest) + " bytes read as zeros");
         else
-            Warn(name + " ends with " + std::to_string(rest) + " bytes of a record cut short (" +
-                 std::to_string(size) + " bytes): they are not read");
+            Warn(name + " ends with " + std::to_string(rest) + " bytes of a record cut short (" + std::to_string(size) +
+                 " bytes): they are not read");
     }
     const YearFileContent content = ParseYearFile(*bytes);
     std::vector<LogEntry> entries;
@@ -211,7 +211,8 @@ std::optional<std::string> RefusedOutput(const std::string& folder, const std::s
     auto refusal = [&](const std::string& own) {
         return "-o " + output + " would overwrite the log-book's " + own + "; give another file";
     };
-    struct stat folderStat {}, parentStat {}, outStat {};
+    struct stat folderStat {
+    }, parentStat{}, outStat{};
     if (IsLogBookName(name) && ::stat(folder.c_str(), &folderStat) == 0 && ::stat(parent.c_str(), &parentStat) == 0 &&
         SameFile(folderStat, parentStat))
         return refusal(name);

@@ -34,8 +34,8 @@ std::string DosErrorText(int dosError);
 // One entry line of a year file that holds something.
 struct LogEntry {
     int year = 0;
-    int line = 0;          // 1 to 300
-    std::string text;      // the 157-character entry line
+    int line = 0;      // 1 to 300
+    std::string text;  // the 157-character entry line
 };
 
 // The year files of a folder: the years that can be read, and a sentence

@@ -39,7 +39,7 @@ struct PageColumn {
     double width = 0;  // points
     bool numeric = false;
     bool hours = false;
-    std::function<std::string(const Line&)> text;       // text columns
+    std::function<std::string(const Line&)> text;     // text columns
     std::function<double(const Values&, int)> value;  // numeric columns: values of a year
 };
 
@@ -63,7 +63,7 @@ std::string Cell(const PageColumn& c, double v, TimeFormat form, bool always) {
 // The sum of the log columns that have one of `plus` in the year, less
 // those with one of `minus`.
 std::function<double(const Values&, int)> ByRole(const LogRoles& roles, std::vector<Role> plus,
-                                                  std::vector<Role> minus = {}) {
+                                                 std::vector<Role> minus = {}) {
     return [&roles, plus, minus](const Values& v, int year) {
         double sum = 0;
         for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
@@ -81,7 +81,8 @@ std::string DateText(const Line& l, PageLayout layout) {
     const std::string field = ColumnText(l.text, 1);
     const auto d = LogDate(field, l.year);
     if (!d) return Cp437ToUtf8(field);
-    if (layout == PageLayout::Easa) return TwoDigits(d->day) + "/" + TwoDigits(d->month) + "/" + TwoDigits(d->year % 100);
+    if (layout == PageLayout::Easa)
+        return TwoDigits(d->day) + "/" + TwoDigits(d->month) + "/" + TwoDigits(d->year % 100);
     return TwoDigits(d->month) + "/" + TwoDigits(d->day) + "/" + TwoDigits(d->year % 100);
 }
 
@@ -250,8 +251,9 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
             ++result.pages;
             double y = Margin + 10;
             d.Text(Margin, y,
-                   "PILOT LOGBOOK   " + pilot + (pilotId.empty() ? "" : "   " + pilotId) + "   " + std::to_string(year) +
-                       "   page " + std::to_string(page + 1) + " of " + std::to_string(pageCount),
+                   "PILOT LOGBOOK   " + pilot + (pilotId.empty() ? "" : "   " + pilotId) + "   " +
+                       std::to_string(year) + "   page " + std::to_string(page + 1) + " of " +
+                       std::to_string(pageCount),
                    9);
             y += 12;
             const double tableTop = y;

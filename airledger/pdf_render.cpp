@@ -97,8 +97,7 @@ ScaledFontPtr MakeScaledFont(cairo_font_face_t* face, const cairo_matrix_t& font
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     ScaledFontPtr font(cairo_scaled_font_create(face, &fontMatrix, &ctm, options), &cairo_scaled_font_destroy);
     cairo_font_options_destroy(options);
-    if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot scale the font");
+    if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot scale the font");
     return font;
 }
 
@@ -228,9 +227,9 @@ FormPlacement PlaceForm(const PaperSize& size) {
 
 std::optional<std::string> FindMonospaceFont() {
     if (auto found = FontconfigMonospace()) return found;
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-                             "/usr/share/fonts/TTF/DejaVuSansMono.ttf", "/usr/share/fonts/dejavu/DejaVuSansMono.ttf",
-                             "/usr/local/share/fonts/DejaVuSansMono.ttf"})
+    for (const char* path :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/fonts/TTF/DejaVuSansMono.ttf",
+          "/usr/share/fonts/dejavu/DejaVuSansMono.ttf", "/usr/local/share/fonts/DejaVuSansMono.ttf"})
         if (IsFile(path)) return std::string(path);
     return std::nullopt;
 }
@@ -259,7 +258,8 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
     FontSet fonts(fontFile, place.scale);
 
     PdfResult result;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &result.bytes, size.width, size.height);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(AppendToString, &result.bytes, size.width, size.height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "airledger");
     cairo_t* cr = cairo_create(surface);

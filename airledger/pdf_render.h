@@ -24,7 +24,7 @@ namespace air::ledger {
 enum class Paper { Letter, A4 };
 
 struct PaperSize {
-    double width = 0;   // points
+    double width = 0;  // points
     double height = 0;
 };
 PaperSize SizeOf(Paper paper);
@@ -47,7 +47,7 @@ std::optional<std::string> FindMonospaceFont();
 std::string MissingCp437Glyphs(const std::string& fontFile);
 
 struct PdfResult {
-    std::string bytes;           // the PDF file
+    std::string bytes;              // the PDF file
     std::size_t missingGlyphs = 0;  // characters drawn as the font's blank box
 };
 

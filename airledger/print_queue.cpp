@@ -48,15 +48,16 @@ QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::str
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
             throw LedgerError("no printing service: the CUPS scheduler at " + server + " does not answer (" +
                               LastError() + ")");
-        if (printer)
-            throw LedgerError("no printer named \"" + *printer + "\" (lpstat -p lists the printers)");
-        throw LedgerError("no default printer: name one with --printer NAME (lpstat -p lists them), "
-                          "or choose a default with lpoptions -d NAME");
+        if (printer) throw LedgerError("no printer named \"" + *printer + "\" (lpstat -p lists the printers)");
+        throw LedgerError(
+            "no default printer: name one with --printer NAME (lpstat -p lists them), "
+            "or choose a default with lpoptions -d NAME");
     }
 
-    const int job = cupsPrintFile2(http.get(), dest->name, pdfPath.c_str(), title.c_str(), dest->num_options,
-                                   dest->options);
-    if (job <= 0) throw LedgerError("the printer " + std::string(dest->name) + " refused " + pdfPath + ": " + LastError());
+    const int job =
+        cupsPrintFile2(http.get(), dest->name, pdfPath.c_str(), title.c_str(), dest->num_options, dest->options);
+    if (job <= 0)
+        throw LedgerError("the printer " + std::string(dest->name) + " refused " + pdfPath + ": " + LastError());
     return {dest->name, job};
 }
 

@@ -15,13 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <cerrno>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -98,8 +98,7 @@ std::vector<PageFacts> FactsOfPages(const PrintLayout& layout) {
         if (!page.holds.empty()) continue;
         if (where.second == 1 && Trimmed(text).rfind("PREVIOUS YEARS ACCUMULATED TOTALS", 0) == 0)
             page.holds = "previous-years";
-        else if (auto year = HeadingYear(text))
-            page.holds = "log" + std::to_string(*year);
+        else if (auto year = HeadingYear(text)) page.holds = "log" + std::to_string(*year);
     }
     return facts;
 }
@@ -321,7 +320,8 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     if (const auto text = dir.ReadWhole(ConvertedStateName)) {
         was = ParseState(*text);
         if (!was)
-            result.warnings.push_back(std::string(ConvertedStateName) + " is damaged; LPT1 is converted from its start");
+            result.warnings.push_back(std::string(ConvertedStateName) +
+                                      " is damaged; LPT1 is converted from its start");
     }
 
     // Where the new bytes begin: after the converted ones when LPT1 still
@@ -332,8 +332,7 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     errors.Doing("read LPT1");
     if (was && was->length <= size && size - was->length <= MaxNewBytes) {
         lpt.Read(dir, 0, was->length, hash, false);
-        const bool sameTime =
-            was->mtimeSeconds == now0.mtimeSeconds && was->mtimeNanoseconds == now0.mtimeNanoseconds;
+        const bool sameTime = was->mtimeSeconds == now0.mtimeSeconds && was->mtimeNanoseconds == now0.mtimeNanoseconds;
         const bool sameFile = was->device == now0.device && was->inode == now0.inode;
         const bool rewritten = !sameTime && (!sameFile || size == was->length);
         if (hash == was->hash && !rewritten) {
@@ -365,8 +364,7 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
         if (layout.skippedBytes > 0)
             result.warnings.push_back("skipped " + std::to_string(layout.skippedBytes) +
                                       " byte(s) of LPT1 the printer does not understand");
-        if (missing > 0)
-            result.warnings.push_back(std::to_string(missing) + " character(s) have no glyph in " + *font);
+        if (missing > 0) result.warnings.push_back(std::to_string(missing) + " character(s) have no glyph in " + *font);
     }
 
     // Everything is written or nothing: a PDF already made is taken back
@@ -382,9 +380,8 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
                 !(::stat(printsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
                 throw LedgerError(printsPath + " is not a folder; the PDFs of the printouts go there");
             errors.Doing(std::string("make the folder ") + PrintsFolderName);
-            dir.Guard(FileOp::Open, printsPath, [&] {
-                return ::mkdir(printsPath.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
-            });
+            dir.Guard(FileOp::Open, printsPath,
+                      [&] { return ::mkdir(printsPath.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno; });
         }
         for (const auto& [base, bytes] : pdfs) {
             std::string name = base + ".pdf";

@@ -28,6 +28,7 @@ struct RoleInfo {
     const char* meaning;
 };
 
+// clang-format off
 constexpr RoleInfo RoleTable[] = {
     {Role::None, "none", "nothing airledger reads"},
     {Role::Landings, "landings", "landings (each taken as a takeoff too)"},
@@ -60,16 +61,18 @@ constexpr RoleInfo RoleTable[] = {
     {Role::Fuel, "fuel", "fuel cost"},
     {Role::Cost, "cost", "other cost"},
 };
+// clang-format on
 static_assert(std::size(RoleTable) == RoleCount);
 
-constexpr const char* CategoryNames[] = {"Airplanes", "Rotorcraft", "Powered lift", "Gliders", "Lighter than air",
-                                         "FFS/FTD/ATD"};
-constexpr const char* CategoryWords[] = {"airplane", "rotorcraft", "powered-lift", "glider", "lighter-than-air",
-                                         "simulator"};
+constexpr const char* CategoryNames[] = {"Airplanes", "Rotorcraft",       "Powered lift",
+                                         "Gliders",   "Lighter than air", "FFS/FTD/ATD"};
+constexpr const char* CategoryWords[] = {"airplane", "rotorcraft",       "powered-lift",
+                                         "glider",   "lighter-than-air", "simulator"};
 constexpr const char* EventNames[] = {"holding", "tracking", "flight-review", "proficiency-check", "solo"};
 
 // Words that mark an event when no roles file says otherwise.
 const std::vector<std::string>& DefaultEventWords(Event event) {
+    // clang-format off
     static const std::array<std::vector<std::string>, EventCount> words = {{
         {"HOLD", "HOLDS", "HOLDING"},
         {"TRACK", "TRACKING", "INTERCEPT"},
@@ -77,6 +80,7 @@ const std::vector<std::string>& DefaultEventWords(Event event) {
         {"IPC"},
         {"SOLO"},
     }};
+    // clang-format on
     return words[static_cast<std::size_t>(event)];
 }
 
@@ -87,6 +91,7 @@ struct TitleWord {
     const char* title;
     Role role;
 };
+// clang-format off
 constexpr TitleWord CommonTitles[] = {
     {"LDG", Role::Landings},       {"LDGS", Role::Landings},          {"LAND", Role::Landings},
     {"LANDS", Role::Landings},     {"LANDG", Role::Landings},         {"LNDG", Role::Landings},
@@ -124,6 +129,7 @@ constexpr TitleWord CommonTitles[] = {
     {"TT", Role::Total},           {"TOTAL", Role::Total},            {"TOT", Role::Total},
     {"FUEL", Role::Fuel},          {"GAS", Role::Fuel},               {"AVGAS", Role::Fuel},
 };
+// clang-format on
 
 std::string Upper(std::string_view text) {
     std::string u;
@@ -134,7 +140,8 @@ std::string Upper(std::string_view text) {
 std::string Normalised(std::string_view title) {
     std::string n;
     for (char c : title)
-        if (std::isalnum(static_cast<unsigned char>(c))) n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     return n;
 }
 
@@ -142,7 +149,8 @@ std::string Normalised(std::string_view title) {
 std::string ModelKey(std::string_view model) {
     std::string k;
     for (char c : model)
-        if (c != ' ' && c != '_' && c != '-') k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (c != ' ' && c != '_' && c != '-')
+            k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     return k;
 }
 
@@ -215,7 +223,6 @@ std::string RuleFilterText(const GenericRule& r) {
     if (!r.listFilter.empty()) return " list " + Quoted(r.listFilter);
     return "";
 }
-
 
 }  // namespace
 
@@ -306,7 +313,8 @@ bool LogRoles::InList(std::string_view listName, std::string_view line) const {
     if (it == lists_.end()) return false;
     const std::string model = ModelKey(ColumnText(line, 5));
     if (model.empty()) return false;
-    return std::any_of(it->second.begin(), it->second.end(), [&](const std::string& e) { return ListMatches(e, model); });
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const std::string& e) { return ListMatches(e, model); });
 }
 
 bool LogRoles::HasEvent(std::string_view line, Event event) const {
@@ -367,7 +375,8 @@ LogRoles InferRoles(const TitleSet& titles) {
         const auto r = InferRole(c, titles.Title(c));
         roles.SetInferred(c, r.value_or(Role::None), r.has_value());
     }
-    for (int e = 0; e < EventCount; ++e) roles.SetEventWords(static_cast<Event>(e), DefaultEventWords(static_cast<Event>(e)));
+    for (int e = 0; e < EventCount; ++e)
+        roles.SetEventWords(static_cast<Event>(e), DefaultEventWords(static_cast<Event>(e)));
     for (const char* name : KnownLists) roles.SetList(name, {});
     return roles;
 }
@@ -407,9 +416,11 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             const auto role = RoleFromName(w[2]);
             if (!role) fail("\"" + w[2] + "\" is no role (airledger roles --help lists them)");
             const bool countRole = *role >= Role::Landings && *role <= Role::Holds;
-            if (countRole && *column > LastCountColumn) fail(std::string(RoleName(*role)) + " are counts: columns 7 to 9 hold counts");
+            if (countRole && *column > LastCountColumn)
+                fail(std::string(RoleName(*role)) + " are counts: columns 7 to 9 hold counts");
             if (*role == Role::Fuel || *role == Role::Cost) {
-                if (*column < FirstCostColumn) fail(std::string(RoleName(*role)) + " is money: columns 28 to 30 hold money");
+                if (*column < FirstCostColumn)
+                    fail(std::string(RoleName(*role)) + " is money: columns 28 to 30 hold money");
             } else if (*role != Role::None && *column >= FirstCostColumn) {
                 fail("columns 28 to 30 hold money: fuel, cost or none");
             }
@@ -430,7 +441,8 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             int found = -1;
             for (int e = 0; e < EventCount; ++e)
                 if (w[1] == EventNames[e]) found = e;
-            if (found < 0) fail("\"" + w[1] + "\" is no event (holding, tracking, flight-review, proficiency-check, solo)");
+            if (found < 0)
+                fail("\"" + w[1] + "\" is no event (holding, tracking, flight-review, proficiency-check, solo)");
             std::vector<std::string> words(w.begin() + 2, w.end());
             // Several lines for one event add up; the first one replaces the
             // default words.
@@ -461,8 +473,9 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             roles.simulatorCategory = *category;
         } else if (key == "rule") {
             if (w.size() != 5 && w.size() != 7)
-                fail("write \"rule NAME ROLE COUNT WINDOW\" and optionally \"class CLASS\", \"category CATEGORY\" or "
-                     "\"list NAME\"; WINDOW is 90d (days) or 6m (calendar months)");
+                fail(
+                    "write \"rule NAME ROLE COUNT WINDOW\" and optionally \"class CLASS\", \"category CATEGORY\" or "
+                    "\"list NAME\"; WINDOW is 90d (days) or 6m (calendar months)");
             GenericRule r;
             r.name = w[1];
             const auto role = RoleFromName(w[2]);
@@ -472,8 +485,9 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
             if (!count || !(*count > 0) || *count > 9999) fail("\"" + w[3] + "\" is no count above 0 up to 9999");
             r.count = *count;
             const std::string& window = w[4];
-            const auto length = window.size() > 1 ? WholeNumber<int>(std::string_view(window).substr(0, window.size() - 1))
-                                                  : std::nullopt;
+            const auto length = window.size() > 1
+                                    ? WholeNumber<int>(std::string_view(window).substr(0, window.size() - 1))
+                                    : std::nullopt;
             if (!length || (window.back() != 'd' && window.back() != 'm') || *length < 1 ||
                 *length > (window.back() == 'd' ? 3660 : 120))
                 fail("\"" + window + "\" is no window: write 90d for 90 days or 6m for 6 calendar months");
@@ -519,18 +533,17 @@ LogRoles LoadRoles(LedgerFolder& folder, const TitleSet& titles) {
     return ParseRoles(*text, titles);
 }
 
-std::string CleanTitle(const TitleSet& titles, int column) {
-    return Cp437ToUtf8(Trimmed(titles.Title(column)));
-}
+std::string CleanTitle(const TitleSet& titles, int column) { return Cp437ToUtf8(Trimmed(titles.Title(column))); }
 
 // ---- reports --------------------------------------------------------------
 
 std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year) {
-    std::string out = "Column roles in " + std::to_string(year) + " (" +
-                      (roles.fromFile ? std::string("from ") + RolesFileName +
-                                            "; a column it does not name has the role its title suggests)"
-                                      : std::string("no ") + RolesFileName + ": every role is inferred from the titles)") +
-                      ":\n";
+    std::string out =
+        "Column roles in " + std::to_string(year) + " (" +
+        (roles.fromFile
+             ? std::string("from ") + RolesFileName + "; a column it does not name has the role its title suggests)"
+             : std::string("no ") + RolesFileName + ": every role is inferred from the titles)") +
+        ":\n";
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const Role r = roles.RoleOf(c, year);
         std::string source;
@@ -562,16 +575,19 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
     for (int e = 0; e < EventCount; ++e) {
         std::vector<std::string> quoted;
         for (const std::string& w : roles.EventWords(static_cast<Event>(e))) quoted.push_back(Quoted(w));
-        out += "  " + AlignedLeft(std::string(EventNames[e]) + ":", 19) + (quoted.empty() ? "(none)" : JoinWords(quoted, " ")) + "\n";
+        out += "  " + AlignedLeft(std::string(EventNames[e]) + ":", 19) +
+               (quoted.empty() ? "(none)" : JoinWords(quoted, " ")) + "\n";
     }
     out += "\nPersonal dates:\n";
     out += "  date of birth:     " + (roles.born ? IsoText(*roles.born) : std::string("not given")) + "\n";
     if (roles.medicals.empty()) out += "  medical:           not given\n";
     for (const Medical& m : roles.medicals)
-        out += "  medical:           class " + std::to_string(m.medicalClass) + ", examined " + IsoText(m.examined) + "\n";
+        out +=
+            "  medical:           class " + std::to_string(m.medicalClass) + ", examined " + IsoText(m.examined) + "\n";
     for (const Date& d : roles.flightReviews) out += "  flight review:     " + IsoText(d) + "\n";
     for (const Date& d : roles.proficiencyChecks) out += "  proficiency check: " + IsoText(d) + "\n";
-    out += "  simulator time stands for: " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
+    out +=
+        "  simulator time stands for: " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
     out += "\nRules of the roles file:\n";
     if (roles.rules.empty()) out += "  (none)\n";
     for (const GenericRule& r : roles.rules)
@@ -630,7 +646,8 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
         "#   flight-review DATE          a flight review not in the log\n"
         "#   proficiency-check DATE      an instrument proficiency check not in the log\n";
     out += roles.born ? "born " + IsoText(*roles.born) + "\n" : "# born 1960-05-14\n";
-    for (const Medical& m : roles.medicals) out += "medical " + std::to_string(m.medicalClass) + " " + IsoText(m.examined) + "\n";
+    for (const Medical& m : roles.medicals)
+        out += "medical " + std::to_string(m.medicalClass) + " " + IsoText(m.examined) + "\n";
     if (roles.medicals.empty()) out += "# medical 3 2025-03-10\n";
     for (const Date& d : roles.flightReviews) out += "flight-review " + IsoText(d) + "\n";
     for (const Date& d : roles.proficiencyChecks) out += "proficiency-check " + IsoText(d) + "\n";

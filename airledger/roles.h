@@ -142,8 +142,8 @@ public:
     // Personal dates.
     std::optional<Date> born;
     std::vector<Medical> medicals;
-    std::vector<Date> flightReviews;       // reviews not in the log
-    std::vector<Date> proficiencyChecks;   // instrument proficiency checks not in the log
+    std::vector<Date> flightReviews;                  // reviews not in the log
+    std::vector<Date> proficiencyChecks;              // instrument proficiency checks not in the log
     Category simulatorCategory = Category::Airplane;  // the aircraft a device stands for
     std::vector<GenericRule> rules;
 

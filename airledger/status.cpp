@@ -220,8 +220,8 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         for (auto& [category, in] : instrument) in.checks.push_back({d, 1});
     }
     for (const auto& [category, in] : instrument) {
-        StatusItem item{"Instrument", std::string(CategoryName(category)), "14 CFR 61.57(c), (d)", Standing::NoRecord,
-                        {}, {}, {}};
+        StatusItem item{
+            "Instrument", std::string(CategoryName(category)), "14 CFR 61.57(c), (d)", Standing::NoRecord, {}, {}, {}};
         const auto approaches = CountReachedAt(in.approaches, 6);
         const auto holding = CountReachedAt(in.holding, 1);
         const auto tracking = CountReachedAt(in.tracking, 1);
@@ -266,7 +266,8 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
             if (roles.HasEvent(l.text, Event::FlightReview)) reviews.push_back({l.date, 1});
         for (const Date& d : roles.flightReviews)
             if (!(on < d)) reviews.push_back({d, 1});
-        StatusItem item{"Flight review", "flight review (24 calendar months)", "14 CFR 61.56(c)", Standing::NoRecord, {}, {}, {}};
+        StatusItem item{
+            "Flight review", "flight review (24 calendar months)", "14 CFR 61.56(c)", Standing::NoRecord, {}, {}, {}};
         if (const auto last = CountReachedAt(reviews, 1)) {
             item.through = EndOfMonthAfter(*last, 24);
             item.standing = StandingOn(on, *item.through);
@@ -283,8 +284,10 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         for (const Medical& m : roles.medicals)
             if (!(on < m.examined) && (!latest || latest->examined < m.examined)) latest = &m;
         if (!latest) {
+            // clang-format off
             report.items.push_back({"Medical", "certificate", "14 CFR 61.23(d)", Standing::NoRecord, {}, {},
                                     "no medical in the roles file (medical CLASS DATE)"});
+            // clang-format on
         } else {
             bool under40 = false;
             std::string age;
@@ -295,8 +298,8 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
             } else {
                 age = "no date of birth in the roles file: taken as 40 or over";
             }
-            const std::string rest = "class " + std::to_string(latest->medicalClass) + " of " +
-                                     IsoText(latest->examined) + ", " + age;
+            const std::string rest =
+                "class " + std::to_string(latest->medicalClass) + " of " + IsoText(latest->examined) + ", " + age;
             // Months after the month of examination for each privilege.
             struct Privilege {
                 int level;
@@ -307,8 +310,10 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
             if (latest->medicalClass <= 2) privileges.push_back({2, 12});
             privileges.push_back({3, under40 ? 60 : 24});
             for (const Privilege& p : privileges) {
+                // clang-format off
                 StatusItem item{"Medical", std::string(Ordinal[p.level]) + "-class privileges", "14 CFR 61.23(d)",
                                 Standing::NoRecord, {}, {}, rest};
+                // clang-format on
                 item.through = EndOfMonthAfter(latest->examined, p.months);
                 item.standing = StandingOn(on, *item.through);
                 report.items.push_back(item);
@@ -328,18 +333,17 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         }
         const bool hours = !(r.role >= Role::Landings && r.role <= Role::Holds);
         const auto amount = [hours, time](double x) { return hours ? HoursText(x, time) : Count(x); };
-        std::string subject = Count(r.count) + " " + std::string(RoleName(r.role)) + " in " +
-                              (r.calendarMonths ? std::to_string(r.window) + " calendar months"
-                                                : std::to_string(r.window) + " days");
+        std::string subject =
+            Count(r.count) + " " + std::string(RoleName(r.role)) + " in " +
+            (r.calendarMonths ? std::to_string(r.window) + " calendar months" : std::to_string(r.window) + " days");
         if (r.classFilter) subject += ", " + std::string(ClassName(*r.classFilter));
         if (r.categoryFilter) subject += ", " + std::string(CategoryName(*r.categoryFilter));
         if (!r.listFilter.empty()) subject += ", list " + r.listFilter;
         const std::string what = std::string(RoleName(r.role)) + (hours ? " hours" : "");
-        report.items.push_back(r.calendarMonths
-                                   ? MonthsItem("Rule " + r.name, subject, std::string(RolesFileName), events, r.count,
-                                                r.window, on, what, amount)
-                                   : DaysItem("Rule " + r.name, subject, std::string(RolesFileName), events, r.count,
-                                              r.window, on, what, amount));
+        report.items.push_back(r.calendarMonths ? MonthsItem("Rule " + r.name, subject, std::string(RolesFileName),
+                                                             events, r.count, r.window, on, what, amount)
+                                                : DaysItem("Rule " + r.name, subject, std::string(RolesFileName),
+                                                           events, r.count, r.window, on, what, amount));
     }
     return report;
 }
@@ -415,9 +419,10 @@ std::string StatusJson(const StatusReport& r) {
         out += "    {\"group\": " + JsonString(item.group) + ", \"subject\": " + JsonString(item.subject) +
                ", \"source\": " + JsonString(item.source) + ", \"standing\": \"" + StandingWord(item.standing) +
                "\", \"current\": " + (current ? "true" : "false") +
-               ", \"warning\": " + (item.standing == Standing::Expiring ? "true" : "false") + ", \"through\": " +
-               (item.through ? "\"" + IsoText(*item.through) + "\"" : std::string("null"));
-        if (item.through && current) out += ", \"daysLeft\": " + std::to_string(DayNumber(*item.through) - DayNumber(r.on));
+               ", \"warning\": " + (item.standing == Standing::Expiring ? "true" : "false") +
+               ", \"through\": " + (item.through ? "\"" + IsoText(*item.through) + "\"" : std::string("null"));
+        if (item.through && current)
+            out += ", \"daysLeft\": " + std::to_string(DayNumber(*item.through) - DayNumber(r.on));
         if (item.graceThrough) out += ", \"graceThrough\": \"" + IsoText(*item.graceThrough) + "\"";
         out += ", \"detail\": " + JsonString(item.detail) + "}";
     }

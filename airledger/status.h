@@ -28,7 +28,7 @@ struct StatusItem {
     Standing standing = Standing::NoRecord;
     std::optional<Date> through;  // current through (or was, when lapsed)
     std::optional<Date> graceThrough;
-    std::string detail;   // what it rests on
+    std::string detail;  // what it rests on
 };
 
 struct StatusReport {

@@ -46,12 +46,9 @@ std::string TotalText(int column, double value, bool fixed, TimeFormat time) {
     if (time == TimeFormat::HoursMinutes && column >= 10 && column <= TotalTimeColumn) return HoursText(r, time);
     if (!fixed) return NumberCell(r);
     char buf[64];
-    if (IsMoney(column))
-        std::snprintf(buf, sizeof buf, "%.2f", r);
-    else if (column <= 9 && r == std::trunc(r))
-        std::snprintf(buf, sizeof buf, "%.0f", r);
-    else
-        std::snprintf(buf, sizeof buf, "%.1f", r);
+    if (IsMoney(column)) std::snprintf(buf, sizeof buf, "%.2f", r);
+    else if (column <= 9 && r == std::trunc(r)) std::snprintf(buf, sizeof buf, "%.0f", r);
+    else std::snprintf(buf, sizeof buf, "%.1f", r);
     return buf;
 }
 
@@ -110,7 +107,8 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat ti
         for (const TotalsRow& row : rows) {
             line = AlignedLeft(row.label, LabelWidth);
             for (int c = from; c <= to; ++c)
-                line += " " + AlignedRight(TotalText(c, row.totals[static_cast<std::size_t>(c)], true, time), CellWidth - 1);
+                line += " " +
+                        AlignedRight(TotalText(c, row.totals[static_cast<std::size_t>(c)], true, time), CellWidth - 1);
             out += line + "\n";
         }
     }

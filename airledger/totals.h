@@ -16,7 +16,7 @@ namespace air::ledger {
 enum class TotalsFormat { Text, Csv };
 
 struct TotalsRow {
-    std::string label;     // "Carried forward", "1988", "Lifetime"
+    std::string label;      // "Carried forward", "1988", "Lifetime"
     ColumnTotals totals{};  // 7 to 31
 };
 

@@ -35,9 +35,9 @@ struct Airtitle : MachineParts {
 
     TitleSet titleSet;
     std::array<std::string, NoteCount + 1> noteLines;  // 1 to 14
-    ColumnTotals previousTotals{};                    // 7 to 31
-    ColumnTexts screenTitles;                         // 6 characters each
-    ColumnTexts screenValues;                         // 7 characters each
+    ColumnTotals previousTotals{};                     // 7 to 31
+    ColumnTexts screenTitles;                          // 6 characters each
+    ColumnTexts screenValues;                          // 7 characters each
 
     double& Total(int column) { return previousTotals[static_cast<std::size_t>(column)]; }
 };

@@ -23,8 +23,7 @@ constexpr double EnterWrapHz = 100, EnterWrapTicks = 0.1;
 
 class AreaEditor {
 public:
-    AreaEditor(Console& console, const ScreenArea& area)
-        : console_(console), screen_(console.Screen()), area_(area) {}
+    AreaEditor(Console& console, const ScreenArea& area) : console_(console), screen_(console.Screen()), area_(area) {}
 
     void Run() {
         Place(area_.top, area_.left);
@@ -47,8 +46,7 @@ private:
             TabStep();
             Normalize();
             return true;
-        case ch::Esc:
-            return false;
+        case ch::Esc: return false;
         case ch::Enter:
             if (screen_.Row() >= area_.bottom) {
                 Place(area_.top, area_.left);
@@ -93,8 +91,7 @@ private:
         // 26 would put an end-of-file byte into the titles file, after which
         // neither program could read it again; it is refused like the other
         // control codes that have no meaning here.
-        return c == ',' || c == '.' || (c >= 1 && c <= 7) || c == 10 || c == 11 || c == 12 || c == 26 ||
-               c >= 127;
+        return c == ',' || c == '.' || (c >= 1 && c <= 7) || c == 10 || c == 11 || c == 12 || c == 26 || c >= 127;
     }
 
     void Place(int row, int col) {

@@ -6,10 +6,10 @@
 //   farm-bench -n 31 --vs "first_screen 300L '' vim -u NONE -N year.txt"
 //       -- first_screen '╝' '1988\r' build/bench/airbook
 // (one line, run in a folder that holds the year). INPUT takes \r for Enter.
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -5,9 +5,9 @@
 // duration the PC gave it. The console runs on a pseudo terminal of its own
 // (its output is read and thrown away); medians over the runs.
 // Run: build with -DAIR_BENCH=ON, then ./tone_timing [RUNS].
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@ struct Case {
 };
 
 const std::vector<Case>& Cases() {
+    // clang-format off
     static const std::vector<Case> cases = {
         {"alert sweep (8 x 0.1 tick)", std::vector<double>(8, 0.1), true},
         {"scroll tone (0.5 tick)", {0.5}, false},
@@ -38,6 +39,7 @@ const std::vector<Case>& Cases() {
         {"process sweep (21 x 0.1 tick)", std::vector<double>(21, 0.1), false},
         {"frame tone (1 tick)", {1.0}, false},
     };
+    // clang-format on
     return cases;
 }
 

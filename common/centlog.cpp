@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "column_layout.h"
-#include "column_layout.h"
 #include "mbf.h"
 #include "number_text.h"
 
@@ -33,11 +32,13 @@ std::string BuildCenturyRecord(const ColumnTotals& totals, double costTotal) {
     std::string rec(CenturyRecordLength, '\0');
     for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c) {
         const auto b = MbfSingleBytes(totals[static_cast<std::size_t>(c)]);
-        for (int i = 0; i < 4; ++i) rec[static_cast<std::size_t>(SingleOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i)
+            rec[static_cast<std::size_t>(SingleOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
     }
     for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) {
         const auto b = MbfDoubleBytes(c == CostTotalColumn ? costTotal : totals[static_cast<std::size_t>(c)]);
-        for (int i = 0; i < 8; ++i) rec[static_cast<std::size_t>(CostOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 8; ++i)
+            rec[static_cast<std::size_t>(CostOffset(c) + i)] = static_cast<char>(b[static_cast<std::size_t>(i)]);
     }
     return rec;
 }
@@ -46,7 +47,8 @@ void AddCenturyRecord(std::string_view record, ColumnTotals& totals) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
     for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c)
         totals[static_cast<std::size_t>(c)] += MbfSingleValue(bytes + SingleOffset(c));
-    for (int c = FirstCostColumn; c <= CostTotalColumn; ++c) totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
+    for (int c = FirstCostColumn; c <= CostTotalColumn; ++c)
+        totals[static_cast<std::size_t>(c)] += MbfDoubleValue(bytes + CostOffset(c));
 }
 
 ColumnTotals YearTotalsOfLines(const std::vector<std::string>& lines) {

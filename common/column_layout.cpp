@@ -13,9 +13,11 @@ std::string Cp437(std::string_view utf8) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         char32_t cp = b;
         int extra = 0;
+        // clang-format off
         if (b >= 0xF0) { cp = b & 0x07; extra = 3; }
         else if (b >= 0xE0) { cp = b & 0x0F; extra = 2; }
         else if (b >= 0xC0) { cp = b & 0x1F; extra = 1; }
+        // clang-format on
         for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
         i += static_cast<std::size_t>(extra) + 1;
@@ -95,13 +97,15 @@ std::string MakeHeadingLine(const ColumnTitles& titles) {
 std::string MakeLabelLine(std::string_view yearText) {
     std::string year(yearText.substr(0, 4));
     year.resize(4, ' ');
-    return year + Cp437(" ╘═════════════════╛              Make&Model───┘     └──appr──┘\x11────────« A/C Type »"
-                        "─────────\x10┼\x11──{ Conditions }──\x10  \x11────«Pilot»─┘    │  $   COST    $  ");
+    return year + Cp437(
+                      " ╘═════════════════╛              Make&Model───┘     └──appr──┘\x11────────« A/C Type »"
+                      "─────────\x10┼\x11──{ Conditions }──\x10  \x11────«Pilot»─┘    │  $   COST    $  ");
 }
 
 std::string MakeBlankLine() {
-    return Cp437("     │________│________│___________________│_______│_____│  │  │  │ . │ . │ . │ . │ . │ . │ . "
-                 "│ . │ . │ . │ . │ . │ . │ . │ . │ . │ . │  . │     │     │     ");
+    return Cp437(
+        "     │________│________│___________________│_______│_____│  │  │  │ . │ . │ . │ . │ . │ . │ . "
+        "│ . │ . │ . │ . │ . │ . │ . │ . │ . │ . │  . │     │     │     ");
 }
 
 std::string MakeEndMarkerLine() { return std::string(LineLength, 'x'); }

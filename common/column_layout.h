@@ -24,7 +24,7 @@ struct ColumnInfo {
 inline constexpr int ColumnCount = 30;
 inline constexpr int FirstNumericColumn = 7;
 inline constexpr int LastTenthsColumn = 26;
-inline constexpr int LastCountColumn = 9;   // 7 to 9 count; 10 to 27 are hours
+inline constexpr int LastCountColumn = 9;  // 7 to 9 count; 10 to 27 are hours
 inline constexpr int FirstHoursColumn = 10;
 inline constexpr int TotalTimeColumn = 27;
 inline constexpr int FirstCostColumn = 28;  // 28 to 30 hold money, summed in double precision

@@ -53,8 +53,8 @@ void ParseCommandOptions(const std::vector<std::string>& args, const std::vector
         }
         const CommandOption* o = optopt ? byCode(optopt) : nullptr;
         if (code == ':') {
-            const std::string shown = isLong || !o || !o->shortName ? "--" + (o ? o->name : std::string())
-                                                                    : std::string("-") + o->shortName;
+            const std::string shown =
+                isLong || !o || !o->shortName ? "--" + (o ? o->name : std::string()) : std::string("-") + o->shortName;
             throw OptionError("option '" + shown + "' requires an argument");
         }
         if (!isLong) throw OptionError(std::string("unrecognized option '-") + static_cast<char>(optopt) + "'");

@@ -17,167 +17,167 @@ namespace {
 // The significant decimal digits of a nonzero finite value, without trailing
 // zeros, and the power of ten of the first one: value = d.ddd * 10^power.
 struct Decimal {
-  std::string digits;
-  int power = 0;
+    std::string digits;
+    int power = 0;
 };
 
 Decimal ToDecimal(double magnitude, Precision p) {
-  char buf[64];
-  std::to_chars_result r{};
-  if (p == Precision::Single) {
-    r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 6);
-  } else {
-    // Shortest text that reads back as the same double; when that takes 17
-    // digits, the double is shown rounded to 16 as the DOS runtime did.
-    r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    const std::string_view shortest(buf, static_cast<std::size_t>(r.ptr - buf));
-    const std::size_t mantissaChars = shortest.find('e');
-    const std::size_t digitCount =
-        mantissaChars - (shortest.substr(0, mantissaChars).find('.') != std::string_view::npos ? 1 : 0);
-    if (digitCount > 16) {
-      r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15);
+    char buf[64];
+    std::to_chars_result r{};
+    if (p == Precision::Single) {
+        r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 6);
+    } else {
+        // Shortest text that reads back as the same double; when that takes 17
+        // digits, the double is shown rounded to 16 as the DOS runtime did.
+        r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        const std::string_view shortest(buf, static_cast<std::size_t>(r.ptr - buf));
+        const std::size_t mantissaChars = shortest.find('e');
+        const std::size_t digitCount =
+            mantissaChars - (shortest.substr(0, mantissaChars).find('.') != std::string_view::npos ? 1 : 0);
+        if (digitCount > 16) {
+            r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15);
+        }
     }
-  }
-  Decimal d;
-  const char* c = buf;
-  for (; c != r.ptr && *c != 'e'; ++c) {
-    if (*c != '.') d.digits.push_back(*c);
-  }
-  // c is at 'e'; the exponent follows with its sign.
-  ++c;
-  const bool negativePower = *c == '-';
-  ++c;
-  int power = 0;
-  std::from_chars(c, r.ptr, power);
-  d.power = negativePower ? -power : power;
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
+    Decimal d;
+    const char* c = buf;
+    for (; c != r.ptr && *c != 'e'; ++c) {
+        if (*c != '.') d.digits.push_back(*c);
+    }
+    // c is at 'e'; the exponent follows with its sign.
+    ++c;
+    const bool negativePower = *c == '-';
+    ++c;
+    int power = 0;
+    std::from_chars(c, r.ptr, power);
+    d.power = negativePower ? -power : power;
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
 }
 
 }  // namespace
 
 std::string NumberText(double x, Precision p) {
-  const bool single = p == Precision::Single;
-  if (std::isnan(x)) return " 0";
-  const double largest = single ? static_cast<double>(FLT_MAX) : DBL_MAX;
-  if (std::fabs(x) > largest) x = std::copysign(largest, x);  // infinities, and doubles beyond float
-  if (single) x = static_cast<double>(static_cast<float>(x));
-  if (x == 0.0) return " 0";
+    const bool single = p == Precision::Single;
+    if (std::isnan(x)) return " 0";
+    const double largest = single ? static_cast<double>(FLT_MAX) : DBL_MAX;
+    if (std::fabs(x) > largest) x = std::copysign(largest, x);  // infinities, and doubles beyond float
+    if (single) x = static_cast<double>(static_cast<float>(x));
+    if (x == 0.0) return " 0";
 
-  const Decimal d = ToDecimal(std::fabs(x), p);
-  const int limit = single ? 7 : 16;
-  const int count = static_cast<int>(d.digits.size());
-  const bool fixed = d.power < limit && count - 1 - d.power <= limit;
+    const Decimal d = ToDecimal(std::fabs(x), p);
+    const int limit = single ? 7 : 16;
+    const int count = static_cast<int>(d.digits.size());
+    const bool fixed = d.power < limit && count - 1 - d.power <= limit;
 
-  std::string out(1, x < 0 ? '-' : ' ');
-  if (fixed) {
-    if (d.power < 0) {
-      out += '.';
-      out.append(static_cast<std::size_t>(-d.power - 1), '0');
-      out += d.digits;
-    } else if (count <= d.power + 1) {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(d.power + 1 - count), '0');
-    } else {
-      const auto whole = static_cast<std::size_t>(d.power + 1);
-      out += d.digits.substr(0, whole);
-      out += '.';
-      out += d.digits.substr(whole);
+    std::string out(1, x < 0 ? '-' : ' ');
+    if (fixed) {
+        if (d.power < 0) {
+            out += '.';
+            out.append(static_cast<std::size_t>(-d.power - 1), '0');
+            out += d.digits;
+        } else if (count <= d.power + 1) {
+            out += d.digits;
+            out.append(static_cast<std::size_t>(d.power + 1 - count), '0');
+        } else {
+            const auto whole = static_cast<std::size_t>(d.power + 1);
+            out += d.digits.substr(0, whole);
+            out += '.';
+            out += d.digits.substr(whole);
+        }
+        return out;
     }
+    out += d.digits[0];
+    if (count > 1) {
+        out += '.';
+        out += d.digits.substr(1);
+    }
+    out += single ? 'E' : 'D';
+    out += d.power < 0 ? '-' : '+';
+    const std::string power = std::to_string(std::abs(d.power));
+    if (power.size() < 2) out += '0';
+    out += power;
     return out;
-  }
-  out += d.digits[0];
-  if (count > 1) {
-    out += '.';
-    out += d.digits.substr(1);
-  }
-  out += single ? 'E' : 'D';
-  out += d.power < 0 ? '-' : '+';
-  const std::string power = std::to_string(std::abs(d.power));
-  if (power.size() < 2) out += '0';
-  out += power;
-  return out;
 }
 
 double CellValue(std::string_view text) {
-  std::size_t i = 0;
-  // The next character that is not a blank, or -1 at the end.
-  auto peek = [&]() -> int {
-    while (i < text.size() && text[i] == ' ') ++i;
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
-  };
-  auto isDigit = [](int c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    // The next character that is not a blank, or -1 at the end.
+    auto peek = [&]() -> int {
+        while (i < text.size() && text[i] == ' ') ++i;
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
+    };
+    auto isDigit = [](int c) { return c >= '0' && c <= '9'; };
 
-  bool negative = false;
-  if (const int c = peek(); c == '+' || c == '-') {
-    negative = c == '-';
-    ++i;
-  }
-
-  // Mantissa: digits with at most one point. Only the digits from the first
-  // nonzero one matter, with the power of ten of that first digit.
-  std::string significant;
-  long long wholeDigits = 0;  // digits before the point
-  long long leadingZeros = 0;  // zeros before the first nonzero digit
-  bool anyDigit = false;
-  bool seenPoint = false;
-  for (;;) {
-    const int c = peek();
-    if (isDigit(c)) {
-      anyDigit = true;
-      if (!seenPoint) ++wholeDigits;
-      if (significant.empty() && c == '0') {
-        ++leadingZeros;
-      } else {
-        significant.push_back(static_cast<char>(c));
-      }
-      ++i;
-    } else if (c == '.' && !seenPoint) {
-      seenPoint = true;
-      ++i;
-    } else {
-      break;
+    bool negative = false;
+    if (const int c = peek(); c == '+' || c == '-') {
+        negative = c == '-';
+        ++i;
     }
-  }
-  if (!anyDigit) return 0.0;
 
-  // Exponent: a letter, an optional sign and digits; a letter alone is 0.
-  // The count saturates far beyond any double so it cannot overflow.
-  long long exponent = 0;
-  if (const int c = peek(); c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-    ++i;
-    bool negativeExponent = false;
-    if (const int s = peek(); s == '+' || s == '-') {
-      negativeExponent = s == '-';
-      ++i;
+    // Mantissa: digits with at most one point. Only the digits from the first
+    // nonzero one matter, with the power of ten of that first digit.
+    std::string significant;
+    long long wholeDigits = 0;   // digits before the point
+    long long leadingZeros = 0;  // zeros before the first nonzero digit
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (;;) {
+        const int c = peek();
+        if (isDigit(c)) {
+            anyDigit = true;
+            if (!seenPoint) ++wholeDigits;
+            if (significant.empty() && c == '0') {
+                ++leadingZeros;
+            } else {
+                significant.push_back(static_cast<char>(c));
+            }
+            ++i;
+        } else if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            ++i;
+        } else {
+            break;
+        }
     }
-    constexpr long long kExponentCap = 1'000'000'000'000LL;
-    for (int d = peek(); isDigit(d); d = peek()) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + (d - '0');
-      ++i;
+    if (!anyDigit) return 0.0;
+
+    // Exponent: a letter, an optional sign and digits; a letter alone is 0.
+    // The count saturates far beyond any double so it cannot overflow.
+    long long exponent = 0;
+    if (const int c = peek(); c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        ++i;
+        bool negativeExponent = false;
+        if (const int s = peek(); s == '+' || s == '-') {
+            negativeExponent = s == '-';
+            ++i;
+        }
+        constexpr long long kExponentCap = 1'000'000'000'000LL;
+        for (int d = peek(); isDigit(d); d = peek()) {
+            if (exponent < kExponentCap) exponent = exponent * 10 + (d - '0');
+            ++i;
+        }
+        if (negativeExponent) exponent = -exponent;
     }
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (significant.empty()) return 0.0;  // all zeros
+    if (significant.empty()) return 0.0;  // all zeros
 
-  // The power of ten of the first significant digit. Far outside the double
-  // range it settles the result alone; near the edges from_chars reports it.
-  const long long power = wholeDigits - leadingZeros - 1 + exponent;
-  const double saturated = negative ? -DBL_MAX : DBL_MAX;
-  if (power > 400) return saturated;
-  if (power < -400) return 0.0;
+    // The power of ten of the first significant digit. Far outside the double
+    // range it settles the result alone; near the edges from_chars reports it.
+    const long long power = wholeDigits - leadingZeros - 1 + exponent;
+    const double saturated = negative ? -DBL_MAX : DBL_MAX;
+    if (power > 400) return saturated;
+    if (power < -400) return 0.0;
 
-  std::string normal;
-  if (negative) normal += '-';
-  normal += significant[0];
-  normal += '.';
-  normal.append(significant, 1);
-  normal += 'e';
-  normal += std::to_string(power);
-  double value = 0.0;
-  const auto r = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (r.ec != std::errc() || !std::isfinite(value)) return power > 0 ? saturated : 0.0;
-  return value == 0.0 ? 0.0 : value;
+    std::string normal;
+    if (negative) normal += '-';
+    normal += significant[0];
+    normal += '.';
+    normal.append(significant, 1);
+    normal += 'e';
+    normal += std::to_string(power);
+    double value = 0.0;
+    const auto r = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (r.ec != std::errc() || !std::isfinite(value)) return power > 0 ? saturated : 0.0;
+    return value == 0.0 ? 0.0 : value;
 }
 
 }  // namespace air

@@ -17,10 +17,10 @@ namespace air {
 inline constexpr std::size_t YearFileSize = static_cast<std::size_t>(EndMarkerLineNumber) * RecordLength;  // 25,886
 
 struct YearFileContent {
-    bool isNew = false;         // shorter than two records: a new year
-    bool completed = false;     // fewer than 301 records: placeholders added
-    std::string headerRecord;   // record 1 as stored (86 bytes)
-    LogHeader header;           // its fields, LastDayLine already kept to 1..288
+    bool isNew = false;              // shorter than two records: a new year
+    bool completed = false;          // fewer than 301 records: placeholders added
+    std::string headerRecord;        // record 1 as stored (86 bytes)
+    LogHeader header;                // its fields, LastDayLine already kept to 1..288
     std::vector<std::string> lines;  // 1 to 300 (index 0 unused), 157 characters
 };
 

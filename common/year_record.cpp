@@ -34,9 +34,7 @@ const std::string& Bar() {
 // holds -9 to 99) show as the nearest value the cell can hold, like the
 // tenths below; their last two characters ("05" for 105, "10" for -10)
 // would be saved back as another count.
-std::string CountText(int byte) {
-    return Last(" " + NumberText(std::clamp(byte - 10, -9, 99), Precision::Single), 2);
-}
+std::string CountText(int byte) { return Last(" " + NumberText(std::clamp(byte - 10, -9, 99), Precision::Single), 2); }
 
 // Tenths are taken from the byte as a whole number, so no rounding can move
 // a digit. Bytes the save never writes (below 91, above 199) show as the
@@ -89,7 +87,8 @@ std::string FitCostText(double value) {
         // A value whose own number text fits is shown that way, as it
         // will be after the next load.
         const std::string own = NumberText(shown, Precision::Single);
-        if (own.size() <= 5 || (own.size() == 6 && own[0] == ' ')) text = own.substr(own.size() - std::min<std::size_t>(own.size(), 5));
+        if (own.size() <= 5 || (own.size() == 6 && own[0] == ' '))
+            text = own.substr(own.size() - std::min<std::size_t>(own.size(), 5));
         const bool exact = MbfSingleBytes(shown) == stored;
         const double error = std::fabs(shown - target);
         if (best.empty() || (exact && !bestExact) || (exact == bestExact && !exact && error < bestError)) {
@@ -146,7 +145,8 @@ std::string EntryLineFromRecord(std::string_view record) {
         case ColumnKind::Count: line += CountText(byte(offset)); break;
         case ColumnKind::Tenths: line += TenthsText(byte(offset)); break;
         case ColumnKind::TotalTime: {
-            const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+            const auto v =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
             line += TotalTimeText(v);
             break;
         }
@@ -197,8 +197,8 @@ LogHeader ReadLogHeader(std::string_view record) {
     rec.resize(RecordLength, '\0');
     LogHeader h;
     h.lastDayDate = rec.substr(0, 5);
-    h.lastDayLine = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-        static_cast<unsigned char>(rec[72]) | (static_cast<unsigned char>(rec[73]) << 8)));
+    h.lastDayLine = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<unsigned char>(rec[72]) | (static_cast<unsigned char>(rec[73]) << 8)));
     h.ownerName = rec.substr(21, 19);
     h.ownerId = rec.substr(13, 8) + rec.substr(5, 8);
     return h;

@@ -25,8 +25,8 @@ std::string CostText(double value);
 struct LogHeader {
     std::string lastDayDate;  // 5 characters
     int lastDayLine = 1;
-    std::string ownerName;    // 19 characters, as stored
-    std::string ownerId;      // 16 characters, as stored
+    std::string ownerName;  // 19 characters, as stored
+    std::string ownerId;    // 16 characters, as stored
 };
 
 // Reads the fields of record 1 (LastDayLine as stored, not yet clamped).

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!newYear) m.dir.Write("LOG1988.LGG", year);
     m.console.Type("1988\r");
     if (newYear) m.console.Type("Jo Pilot\rCFI1234567890\ry\r");
-    fuzz::KeysDriven() += fuzz::QueueKeys(m.console, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kMaxKeys);
+    fuzz::KeysDriven() +=
+        fuzz::QueueKeys(m.console, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kMaxKeys);
 
     Airbook ab(m.machine);
     bool left = false;
@@ -107,10 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // lines that a save stores as the same bytes.
     FUZZ_CHECK(saved.size() == 301u * RecordLength);
     for (int n = 1; n <= EntryCapacity; ++n)
-        FUZZ_CHECK(saved.substr(static_cast<std::size_t>(n) * RecordLength, RecordLength) == RecordFromEntryLine(ab.Line(n)));
+        FUZZ_CHECK(saved.substr(static_cast<std::size_t>(n) * RecordLength, RecordLength) ==
+                   RecordFromEntryLine(ab.Line(n)));
     const YearFileContent back = ParseYearFile(saved);
     FUZZ_CHECK(!back.isNew && !back.completed);
-    FUZZ_CHECK(YearFileBytes(back.headerRecord, back.header, back.lines).substr(RecordLength) == saved.substr(RecordLength));
+    FUZZ_CHECK(YearFileBytes(back.headerRecord, back.header, back.lines).substr(RecordLength) ==
+               saved.substr(RecordLength));
 
     // The year's century record holds the column sums of its lines.
     ColumnTotals sums{};

@@ -41,8 +41,9 @@ private:
 
 std::string TitleFile(const std::string& name) {
     std::string out = name + "\r\nATP 42\r\n";
-    for (const char* t : {"LDG", "NTLDG", "APPR", "SEL", "MEL", "SES", "MES", "HELO", "GLIDER", "TURBIN", "SIM", "DAY",
-                          "NIGHT", "IFR", "HOOD", "XC", "PIC", "SIC", "DUAL", "CFI", "TT", "FUEL", "MISC", "RENTAL"})
+    for (const char* t :
+         {"LDG",   "NTLDG", "APPR", "SEL", "MEL", "SES", "MES",  "HELO", "GLIDER", "TURBIN", "SIM",  "DAY",
+          "NIGHT", "IFR",   "HOOD", "XC",  "PIC", "SIC", "DUAL", "CFI",  "TT",     "FUEL",   "MISC", "RENTAL"})
         out += std::string(t) + "\r\n";
     return out;
 }
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string titles = TitleFile(firstUse ? "" : "Pat Flyer");
     m.dir.Write("LOGTITLE.LGG", titles);
     m.dir.Write("CENTURY.LGG", century);
-    fuzz::KeysDriven() += fuzz::QueueKeys(m.console, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kMaxKeys);
+    fuzz::KeysDriven() +=
+        fuzz::QueueKeys(m.console, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kMaxKeys);
 
     const test::RunResult r = m.Run(RunAirtitle);
     FUZZ_CHECK(r.ended || r.scriptRanOut);

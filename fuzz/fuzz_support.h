@@ -11,28 +11,30 @@
 #include "platform/keys.h"
 #include "platform/scripted/scripted_console.h"
 
-#define FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                             \
-        if (!(condition)) {                                                                          \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
-            std::abort();                                                                            \
-        }                                                                                            \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
-#define FUZZ_FAIL(message)                                                     \
-    do {                                                                       \
-        std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, message);     \
-        std::abort();                                                          \
+#define FUZZ_FAIL(message)                                                \
+    do {                                                                  \
+        std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, message); \
+        std::abort();                                                     \
     } while (0)
 
 namespace air::fuzz {
 
 // Every extended key either program knows, and a few it does not.
+// clang-format off
 inline constexpr std::uint8_t kScanCodes[] = {
     scan::ShiftTab, scan::F1,   scan::F2,    scan::F3,     scan::F4,       scan::F10,       scan::Home,
     scan::Up,       scan::PgUp, scan::Left,  scan::Right,  scan::End,      scan::Down,      scan::PgDn,
     scan::Ins,      scan::Del,  scan::AltF1, scan::CtrlLeft, scan::CtrlRight, scan::CtrlEnd, scan::CtrlPgDn,
     scan::CtrlHome, scan::CtrlPgUp};
+// clang-format on
 
 // Bytes 0-127 are those characters (Enter, Esc, Backspace, Tab and the
 // cursor characters among them); 128-253 pick an extended key; 254 takes

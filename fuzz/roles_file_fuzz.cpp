@@ -18,8 +18,9 @@ namespace {
 
 TitleSet FuzzTitles() {
     TitleSet t;
-    const char* const titles[] = {"LDG", "NTLDG", "APPR", "SEL", "MEL", "SES", "MES", "HELO", "GLIDER", "TURBIN", "SIM", "DAY",
-                                  "NIGHT", "IFR", "HOOD", "XC", "PIC", "SIC", "DUAL", "CFI", "TT", "FUEL", "MISC", "RENTAL"};
+    const char* const titles[] = {"LDG",    "NTLDG",  "APPR", "SEL", "MEL",   "SES",  "MES",  "HELO",
+                                  "GLIDER", "TURBIN", "SIM",  "DAY", "NIGHT", "IFR",  "HOOD", "XC",
+                                  "PIC",    "SIC",    "DUAL", "CFI", "TT",    "FUEL", "MISC", "RENTAL"};
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) t.Title(c) = FitTitle(titles[c - FirstNumericColumn]);
     return t;
 }
@@ -35,7 +36,8 @@ bool SameRoles(const LogRoles& a, const LogRoles& b) {
         a.medicals.size() != b.medicals.size() || a.rules.size() != b.rules.size())
         return false;
     for (std::size_t i = 0; i < a.medicals.size(); ++i)
-        if (a.medicals[i].medicalClass != b.medicals[i].medicalClass || a.medicals[i].examined != b.medicals[i].examined)
+        if (a.medicals[i].medicalClass != b.medicals[i].medicalClass ||
+            a.medicals[i].examined != b.medicals[i].examined)
             return false;
     for (std::size_t i = 0; i < a.rules.size(); ++i) {
         const GenericRule& x = a.rules[i];

@@ -17,9 +17,9 @@
 #include "airbook/airbook.h"
 #include "column_layout.h"
 #include "platform/cp437.h"
-#include "title_set.h"
 #include "support/scripted_machine.h"
 #include "support/year_fixture.h"
+#include "title_set.h"
 #include "year_record.h"
 
 // The real fsync and rename calls of this process, in order, while a test
@@ -137,7 +137,8 @@ TEST(AirbookStart, OpeningScreenAndAbortLeaveThroughTheMenu) {
     EXPECT_EQ(b.keys.CountSweeps(), 1);
     const auto& shot = b.keys.ShotNamed("prompt");
     EXPECT_EQ(b.Row("prompt", 1), Pad80("The Airledger will hold 200 year's of information"));
-    EXPECT_EQ(b.Row("prompt", 2), Pad80(" X = ABORT   [BLANK] = Current yr  1900>YR>2099 = ABORT   Max entries/yr = 300"));
+    EXPECT_EQ(b.Row("prompt", 2),
+              Pad80(" X = ABORT   [BLANK] = Current yr  1900>YR>2099 = ABORT   Max entries/yr = 300"));
     EXPECT_EQ(b.Row("prompt", 3), " INPUT YEAR.....e.g.,1988:  ▒▒▒▒" + std::string(48, ' '));
     EXPECT_EQ(shot.colors.substr(0, 81), std::string(80, '.') + "\n");
     EXPECT_EQ(shot.colors.substr(81, 81), std::string(80, 'H') + "\n");
@@ -149,8 +150,8 @@ TEST(AirbookStart, YearRepliesOutsideTheCenturyLeaveWithoutAYearFile) {
     struct Case {
         const char* reply;
         bool accepted;
-    } cases[] = {{"1901", true}, {"2099", true}, {"", true},    {"1900", false}, {"2100", false},
-                 {"88", false},  {"x", false},   {"X", false},  {"19 8", false}};
+    } cases[] = {{"1901", true}, {"2099", true}, {"", true},   {"1900", false}, {"2100", false},
+                 {"88", false},  {"x", false},   {"X", false}, {"19 8", false}};
     for (const Case& c : cases) {
         Book b;
         b.keys.Type(std::string(c.reply) + "\r");
@@ -236,7 +237,7 @@ TEST(AirbookYear, NewYearWritesItsHeaderAtOnceAndTheWholeYearOnEsc) {
 
 TEST(AirbookYear, OwnerDialogAsksAgainUntilConfirmed) {
     Book b;
-    b.keys.Type("1988\r").Type("\r");            // empty name: ask again
+    b.keys.Type("1988\r").Type("\r");              // empty name: ask again
     b.keys.Type("Jo\r").Type("ID\r").Type("n\r");  // not confirmed: ask again
     b.keys.Type("Jo Pilot\r").Type("ID\r").Snapshot("confirm").Type("Y\r");
     const auto r = b.Run();
@@ -261,12 +262,14 @@ TEST(AirbookYear, AYearWrittenByTheDosProgramLoadsAndSavesBackToTheSameBytes) {
     b.keys.Type("0").Press(ch::Esc);
     const auto r = b.Run();
     ASSERT_TRUE(r.ended);
+    // clang-format off
     EXPECT_EQ(b.Row("grid", 2), GridRow(Cp437(
         "07/22│KSFO    │KLAX    │Night currency     │PA28-18│N123A│ 3│ 0│ 1│ . │ . │ . │ . │ . │ . │ . │ . │ . │"
         "2.0│ . │ . │ . │ . │ . │ . │ . │12.3│    0│    0│    0")));
     EXPECT_EQ(b.Row("grid", 3), GridRow(Cp437(
         "08/01│KSFO    │KLAX    │Checkride          │PA28-18│N123A│ 2│ 0│ 1│-.5│ . │ . │ . │ . │ . │ . │ . │ . │"
         " . │ . │ . │ . │ . │ . │ . │ -.5│   45│ 12.5│    0")));
+    // clang-format on
     EXPECT_EQ(b.Row("grid", 4), GridRow(LoadedPlaceholder(4)));
     EXPECT_EQ(b.m.dir.Read("LOG1988.LGG").value(), fixture);
 }
@@ -324,6 +327,7 @@ TEST(AirbookYear, SavingRoundsACountCellToTheNearestWholeNumber) {
 // Backspace and cursor-left step over a point or a bar to the left; every
 // other key steps over them to the right.
 TEST(AirbookEdit, LeftAndBackspaceStepOverSeparatorsToTheLeft) {
+    // clang-format off
     struct Case {
         const char* what;
         std::vector<Key> keys;
@@ -335,6 +339,7 @@ TEST(AirbookEdit, LeftAndBackspaceStepOverSeparatorsToTheLeft) {
         {"Left from the first character after a bar lands on the previous cell", {Key::Extended(scan::Left)}, 67, "1.5"},
         {"Backspace from the tenths blanks the units", {Key::Extended(scan::Right), Key::Char(ch::Backspace)}, 69, " .5"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Book b;
@@ -362,14 +367,14 @@ TEST(AirbookGrid, CtrlRightStepsThroughEveryViewOffset) {
     }
     b.Run();
     ColumnTitles ct;
-    const char* names[] = {"LDG", "NTLDG", "APPR", "SEL", "MEL", "SES", "MES", "HELO", "GLIDER", "TURBIN", "SIM", "DAY",
-                           "NIGHT", "IFR", "HOOD", "XC", "PIC", "SIC", "DUAL", "CFI", "TT", "FUEL", "MISC", "RENTAL"};
+    const char* names[] = {"LDG",    "NTLDG",  "APPR", "SEL", "MEL",   "SES",  "MES",  "HELO",
+                           "GLIDER", "TURBIN", "SIM",  "DAY", "NIGHT", "IFR",  "HOOD", "XC",
+                           "PIC",    "SIC",    "DUAL", "CFI", "TT",    "FUEL", "MISC", "RENTAL"};
     for (int c = 7; c <= 30; ++c) ct[static_cast<std::size_t>(c)] = FitTitle(names[c - 7]);
     const std::string heading = MakeHeadingLine(ct);
     for (int i = 0; i < 14; ++i) {
         const std::string name = "view" + std::to_string(i);
-        EXPECT_EQ(b.Row(name, 1), " " + Utf8(heading.substr(static_cast<std::size_t>(offsets[i] - 1), 78)) + " ")
-            << i;
+        EXPECT_EQ(b.Row(name, 1), " " + Utf8(heading.substr(static_cast<std::size_t>(offsets[i] - 1), 78)) + " ") << i;
         EXPECT_EQ(b.Row(name, 2), GridRow(kLine1, offsets[i])) << i;
     }
     // One sweep for the sums box, then one on reaching 13 and one for each
@@ -416,7 +421,8 @@ TEST(AirbookEdit, InsAndAltF1OnLineFive) {
     EXPECT_EQ(inserted.substr(5 * 86, 86), RecordFromEntryLine(MakeBlankLine()));
     for (int n = 6; n <= 300; ++n)
         ASSERT_EQ(inserted.substr(static_cast<std::size_t>(n) * 86, 86),
-                  fixture.substr(static_cast<std::size_t>(n - 1) * 86, 86)) << n;
+                  fixture.substr(static_cast<std::size_t>(n - 1) * 86, 86))
+            << n;
     EXPECT_EQ(ins.keys.ShotNamed("ins").cursorRow, 6);
     EXPECT_EQ(ins.keys.ShotNamed("ins").cursorCol, 2);
     EXPECT_EQ(ins.Row("ins", 6), GridRow(MakeBlankLine()));
@@ -444,7 +450,7 @@ TEST(AirbookEdit, InsertIsRefusedWhileLineThreeHundredHoldsAnEntry) {
     b.m.dir.Write("LOG1988.LGG", fixture);
     b.keys.Type("1988\r").Extended(scan::Ins).Press(ch::Esc);
     ASSERT_TRUE(b.Run().ended);
-    EXPECT_EQ(b.keys.CountSweeps(), 3);  // box, refusal, exit
+    EXPECT_EQ(b.keys.CountSweeps(), 3);                       // box, refusal, exit
     EXPECT_EQ(b.m.dir.Read("LOG1988.LGG").value(), fixture);  // nothing changed, nothing written
 }
 
@@ -609,6 +615,7 @@ TEST(AirbookYear, AHangUpSavesTheTypingAndStartsNothing) {
 
 // Random keys from the whole table never damage the shape of a line.
 TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
+    // clang-format off
     const std::vector<Key> table = {
         Key::Extended(scan::Right), Key::Extended(scan::Left),     Key::Extended(scan::Up),
         Key::Extended(scan::Down),  Key::Extended(scan::Home),     Key::Extended(scan::End),
@@ -621,6 +628,7 @@ TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
         Key::Extended(scan::F3),    Key::Extended(scan::F2),       Key::Char('X'),
         Key::Char('Z'),
     };
+    // clang-format on
     const std::string blank = MakeBlankLine();
     for (unsigned seed = 1; seed <= 3; ++seed) {
         test::ScriptedMachine m;

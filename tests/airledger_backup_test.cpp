@@ -21,7 +21,9 @@ namespace {
 
 using Outcome = test::LedgerOutcome;
 
-Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
+    return test::RunLedgerOn(dir, std::move(args));
+}
 
 // Runs a program found through PATH in a folder; its exit status.
 int RunIn(const std::string& folder, const std::vector<std::string>& argv) {
@@ -56,6 +58,7 @@ struct BackupFolder {
 };
 
 TEST(LedgerBackup, Sha256OfKnownMessages) {
+    // clang-format off
     const std::pair<std::string, const char*> cases[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
@@ -63,6 +66,7 @@ TEST(LedgerBackup, Sha256OfKnownMessages) {
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
     };
+    // clang-format on
     for (const auto& [message, digest] : cases) EXPECT_EQ(Sha256Hex(message), digest) << message.size();
 }
 
@@ -78,11 +82,13 @@ TEST(LedgerBackup, AnArchiveHoldsTheDataFilesAndTheirDigests) {
     ASSERT_EQ(archives.size(), 1u);
     const std::string archive = f.dir.File("backups/" + archives[0]);
     EXPECT_EQ(archives[0].substr(0, 21), "airledger-1989-01-10-");
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Wrote " + archive + ": 5 files (CENTURY.LGG, LOG1988.LGG, LOGROLES.TXT, LOGTITLE.LGG, log1989.lgg)");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "Wrote " + archive + ": 5 files (CENTURY.LGG, LOG1988.LGG, LOGROLES.TXT, LOGTITLE.LGG, log1989.lgg)");
 
     test::TempDir listing;
     ASSERT_EQ(RunIn(listing.Path(), {"sh", "-c", "tar -tf \"$0\" > names", archive}), 0);
-    EXPECT_EQ(listing.Read("names").value(), "MANIFEST.SHA256\nCENTURY.LGG\nLOG1988.LGG\nLOGROLES.TXT\nLOGTITLE.LGG\nlog1989.lgg\n");
+    EXPECT_EQ(listing.Read("names").value(),
+              "MANIFEST.SHA256\nCENTURY.LGG\nLOG1988.LGG\nLOGROLES.TXT\nLOGTITLE.LGG\nlog1989.lgg\n");
 
     test::ScriptedMachine m;  // an empty folder to restore into
     ASSERT_EQ(RunIn(m.dir.Path(), {"tar", "-xf", archive}), 0);
@@ -96,8 +102,7 @@ TEST(LedgerBackup, AnArchiveHoldsTheDataFilesAndTheirDigests) {
 
     const Outcome check = Ledger(f.dir, {"backup", "--check", archive});
     EXPECT_EQ(check.status, ExitOk) << check.err;
-    EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
-              archive + ": 5 files, each as MANIFEST.SHA256 says");
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')), archive + ": 5 files, each as MANIFEST.SHA256 says");
 }
 
 TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
@@ -110,6 +115,7 @@ TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
     while (header < good.size() && good.compare(header, 12, std::string("LOG1988.LGG\0", 12)) != 0) header += 512;
     ASSERT_LT(header, good.size());
     const std::size_t data = header + 512;
+    // clang-format off
     struct Case {
         const char* what;
         std::string bytes;
@@ -123,6 +129,7 @@ TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
         {"a damaged header", std::string(good).replace(header + 130, 1, "7"),
          "the header at byte " + std::to_string(header) + " is damaged (its checksum fails)"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.dir.Write("damaged.tar", c.bytes);
@@ -135,10 +142,11 @@ TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
 TEST(LedgerBackup, KeepRemovesOnlyItsOwnOldArchives) {
     BackupFolder f;
     test::TempDir target;
-    const std::vector<std::string> others = {"airledger-1988-01-01.tar", "mine.tar", "airledger-1988-01-01-000000.tar.gz"};
+    const std::vector<std::string> others = {"airledger-1988-01-01.tar", "mine.tar",
+                                             "airledger-1988-01-01-000000.tar.gz"};
     for (const std::string& o : others) target.Write(o, "not ours");
-    for (const char* old : {"airledger-1988-01-01-000000.tar", "airledger-1988-06-01-120000.tar",
-                            "airledger-1988-12-31-235959.tar"})
+    for (const char* old :
+         {"airledger-1988-01-01-000000.tar", "airledger-1988-06-01-120000.tar", "airledger-1988-12-31-235959.tar"})
         target.Write(old, "an old backup");
     ASSERT_EQ(::mkdir(target.File("airledger-1987-01-01-000000.tar").c_str(), 0755), 0);  // a folder: not ours
     const Outcome r = Ledger(f.dir, {"backup", "--to", target.Path(), "--keep", "2"});
@@ -172,6 +180,7 @@ TEST(LedgerBackup, DailyMakesOneADay) {
 
 TEST(LedgerBackup, UsageAndFailures) {
     BackupFolder f;
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -186,6 +195,7 @@ TEST(LedgerBackup, UsageAndFailures) {
         {{"backup", "--to", f.dir.File("notes.txt")}, ExitFailed,
          "airledger: " + f.dir.File("notes.txt") + " is not a folder\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const Outcome r = Ledger(f.dir, c.args);

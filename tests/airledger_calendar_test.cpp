@@ -11,6 +11,7 @@ TEST(LedgerCalendar, DayNumbersAndArithmetic) {
     EXPECT_EQ(DayNumber({1970, 1, 1}), 0);
     EXPECT_EQ(DayNumber({2000, 3, 1}), 11017);
     EXPECT_EQ(DayNumber({1901, 1, 1}), -25202);
+    // clang-format off
     struct Step {
         Date from;
         long days;
@@ -22,6 +23,7 @@ TEST(LedgerCalendar, DayNumbersAndArithmetic) {
         {{2099, 12, 31}, 1, {2100, 1, 1}},    {{1901, 1, 1}, -1, {1900, 12, 31}},
         {{1989, 1, 3}, 89, {1989, 4, 2}},     {{1950, 6, 15}, 3660, {1960, 6, 22}},
     };
+    // clang-format on
     for (const Step& s : steps) {
         SCOPED_TRACE(IsoText(s.from) + " + " + std::to_string(s.days));
         EXPECT_EQ(AddDays(s.from, s.days), s.to);
@@ -44,7 +46,8 @@ TEST(LedgerCalendar, RealDaysAndTheirTexts) {
         EXPECT_FALSE(IsValidDate(1988, m, d)) << m << "/" << d;
 
     EXPECT_EQ(ParseIsoDate("1989-01-10"), (Date{1989, 1, 10}));
-    for (const char* bad : {"1989-1-10", "1900-12-31", "2100-01-01", "1989-02-29", "1989-13-01", "19890110", "1989-01-1x"})
+    for (const char* bad :
+         {"1989-1-10", "1900-12-31", "2100-01-01", "1989-02-29", "1989-13-01", "19890110", "1989-01-1x"})
         EXPECT_EQ(ParseIsoDate(bad), std::nullopt) << bad;
     EXPECT_EQ(IsoText({1901, 3, 4}), "1901-03-04");
 

@@ -26,6 +26,7 @@ std::string RecordOf(const std::vector<test::FixtureLine>& lines) {
 }
 
 const std::vector<test::FixtureLine>& CleanYear() {
+    // clang-format off
     static const std::vector<test::FixtureLine> lines = {
         Logged("02/29", "C172", {{Ldg, 1}, {Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("03/01", "C172", {{Ldg, 3}, {NtLdg, 3}, {Sel, 0.7}, {Day, 0.2}, {Night, 0.5}, {Dual, 0.7}, {Tt, 0.7}}),
@@ -34,6 +35,7 @@ const std::vector<test::FixtureLine>& CleanYear() {
         Logged("03/05", "AATD", {{Sim, 1.0}, {Dual, 1.0}, {Tt, 1.0}}),
         Logged("03/09", "PA44", {{Ldg, 2}, {Mel, 0.3}, {Sel, 0.4}, {Day, 0.6}, {Night, 0.1}, {Pic, 0.7}, {Tt, 0.7}}),
     };
+    // clang-format on
     return lines;
 }
 
@@ -49,6 +51,7 @@ TEST(LedgerCheck, ACleanLogReportsNothing) {
 }
 
 TEST(LedgerCheck, EveryKindOfContradiction) {
+    // clang-format off
     const std::vector<test::FixtureLine> y1988 = {
         Logged("07/01", "C172", {{Ldg, 1}, {Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("07/02", "C172", {{Sel, 1.0}, {Mel, 0.5}, {Day, 1.2}, {Pic, 1.2}, {Tt, 1.2}}),
@@ -58,7 +61,9 @@ TEST(LedgerCheck, EveryKindOfContradiction) {
         Logged("7/6  ", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("06/30", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
     };
-    const std::vector<test::FixtureLine> y1989 = {Logged("02/29", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}})};
+    // clang-format on
+    const std::vector<test::FixtureLine> y1989 = {
+        Logged("02/29", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}})};
     test::TempDir dir;
     dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
     dir.Write("LOG1988.LGG", test::LedgerYearFile(y1988));

@@ -30,12 +30,13 @@ Outcome Ledger(std::vector<std::string> args, bool terminal = false) {
 }
 
 TEST(LedgerCommandLine, HelpUsageAndFailures) {
-    test::TempDir dir;       // titles and one year, nothing printed yet
+    test::TempDir dir;  // titles and one year, nothing printed yet
     dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
     dir.Write("LOG1988.LGG", test::ThreeFlightYear());
     dir.Write("LPT1", "");
-    test::TempDir bare;      // no titles file
+    test::TempDir bare;  // no titles file
     const std::string d = dir.Path();
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -85,6 +86,7 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"export", "--dir", d, "--output="}, ExitUsage, "",
          "airledger: -o needs a file name (- for standard output)\nTry 'airledger export --help'.\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const Outcome r = Ledger(c.args, c.args.size() > 0 && c.args[0] == "pdf");
@@ -98,6 +100,7 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
 // abbreviations, "--" ending the options, options on both sides of the
 // command word, and the usage errors of each.
 TEST(LedgerCommandLine, OptionParsing) {
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         std::string parsed;  // command, operands and options as Describe gives them, or the usage error
@@ -121,6 +124,7 @@ TEST(LedgerCommandLine, OptionParsing) {
         {{"export", "-o"}, "option '-o' requires an argument (export)"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
     };
+    // clang-format on
     auto describe = [](const Invocation& inv) {
         std::string text = inv.version ? "version" : inv.help ? "help " : "";
         if (inv.version) return text;
@@ -170,7 +174,9 @@ TEST(LedgerCommandLine, CommandTableIsConsistent) {
 
 TEST(LedgerCommandLine, PdfWarnsOfSkippedBytesAndWritesTheFile) {
     test::TempDir dir;
-    dir.Write("print.bin", std::string("\x9b\x40HELLO\x1b" "E\x07\r\n\x8c", 13));
+    dir.Write("print.bin", std::string("\x9b\x40HELLO\x1b"
+                                       "E\x07\r\n\x8c",
+                                       13));
     const Outcome r = Ledger({"pdf", dir.File("print.bin"), "-o", dir.File("print.pdf")});
     EXPECT_EQ(r.status, ExitOk);
     EXPECT_EQ(r.err, "airledger: warning: skipped 3 bytes the printer does not understand (the first at offset 7)\n");

@@ -14,7 +14,9 @@ namespace {
 
 using Outcome = test::LedgerOutcome;
 
-Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
+    return test::RunLedgerOn(dir, std::move(args));
+}
 
 struct YearEndFolder {
     test::TempDir dir;
@@ -52,6 +54,7 @@ TEST(LedgerCurrency, LandingsOfDecemberAndJanuaryMeetThreeInNinetyDays) {
 
 // The last line of each report for a table of questions.
 TEST(LedgerCurrency, WindowsAcrossTheYearEnd) {
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         std::string verdict;
@@ -78,6 +81,7 @@ TEST(LedgerCurrency, WindowsAcrossTheYearEnd) {
         {{"--column", "LDG", "--days", "131", "--count", "8", "--on", "1989-01-10"},
          "8 in the 131 days from 1988-09-02 to 1989-01-10: requirement met, current through 1989-01-10."},
     };
+    // clang-format on
     YearEndFolder f;
     for (const Case& c : cases) {
         std::vector<std::string> args = {"currency"};
@@ -143,9 +147,11 @@ TEST(LedgerCurrency, ColumnsThatDoNotExistAreRefused) {
 TEST(LedgerCurrency, ColumnsByTitleExportNameOrTitlePrefix) {
     test::TempDir dir;
     std::string titles = "Jo Pilot\r\nCFI12345\r\n";
-    for (const std::string& t : test::LedgerTitles()) titles += (t == "NTLDG" ? "      " : t == "APPR" ? "LDG" : t) + "\r\n";
+    for (const std::string& t : test::LedgerTitles())
+        titles += (t == "NTLDG" ? "      " : t == "APPR" ? "LDG" : t) + "\r\n";
     dir.Write("LOGTITLE.LGG", titles);
     dir.Write("LOG1989.LGG", test::LedgerYearFile({}));
+    // clang-format off
     struct Case {
         const char* name;
         std::string heading;  // the first line of the report, or the error
@@ -158,6 +164,7 @@ TEST(LedgerCurrency, ColumnsByTitleExportNameOrTitlePrefix) {
         {"LDG", "airledger: columns 7, 9 are all titled \"LDG\"; give the column number"},
         {"S", "airledger: the titles of columns 11, 14, 16, 21 all begin with \"S\"; give more of the title or the number"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = Ledger(dir, {"currency", "--column", c.name});

@@ -13,9 +13,11 @@ namespace {
 
 // The columns of the fixture titles.
 enum Col {
+    // clang-format off
     Ldg = 7, NtLdg = 8, Appr = 9, Pic = 10, Sic = 11, Dual = 12, Sel = 14, Mel = 15, Helo = 18, Glider = 19,
     Sim = 21, Day = 22, Night = 23, Ifr = 24, Hood = 25, Xc = 26, Tt = 27
 };
+// clang-format on
 
 struct ExperienceFolder {
     test::TempDir dir;
@@ -24,6 +26,7 @@ struct ExperienceFolder {
         dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
         dir.Write("LOG1988.LGG",
                   test::LedgerYearFile({
+                      // clang-format off
                       Logged("07/01", "C152", {{Ldg, 5}, {Sel, 1.2}, {Day, 1.2}, {Dual, 1.2}, {Tt, 1.2}}),
                       Logged("07/08", "C152", {{Ldg, 3}, {Sel, 0.8}, {Day, 0.8}, {Pic, 0.8}, {Tt, 0.8}}, "FIRST SOLO"),
                       Logged("07/15", "C152",
@@ -36,10 +39,12 @@ struct ExperienceFolder {
                       Logged("08/20", "AATD", {{Appr, 4}, {Sim, 1.5}, {Hood, 1.5}, {Dual, 1.5}}),
                       Logged("09/01", "SGS2-33", {{Ldg, 1}, {Glider, 0.5}, {Day, 0.5}, {Pic, 0.5}, {Tt, 0.5}}, "SOLO"),
                   }));
-        dir.Write("LOG1989.LGG",
-                  test::LedgerYearFile({Logged("01/05", "PA44",
-                                               {{Ldg, 1}, {NtLdg, 1}, {Mel, 1.3}, {Day, 0.3}, {Night, 1.0}, {Xc, 1.3},
-                                                {Sic, 1.3}, {Tt, 1.3}})}));
+        // clang-format on
+        dir.Write(
+            "LOG1989.LGG",
+            test::LedgerYearFile({Logged(
+                "01/05", "PA44",
+                {{Ldg, 1}, {NtLdg, 1}, {Mel, 1.3}, {Day, 0.3}, {Night, 1.0}, {Xc, 1.3}, {Sic, 1.3}, {Tt, 1.3}})}));
         // Record 1: 100 hours total time, 80 PIC, 20 dual, 10 night landings.
         std::string carried(116, '\0');
         carried.replace((Tt - 7) * 4, 4, std::string("\x00\x00\x48\x87", 4));

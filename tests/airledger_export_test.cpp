@@ -29,7 +29,9 @@ std::string Zeros(int n) {
 
 using Outcome = test::LedgerOutcome;
 
-Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) { return test::RunLedgerOn(dir, std::move(args)); }
+Outcome Ledger(const test::TempDir& dir, std::vector<std::string> args) {
+    return test::RunLedgerOn(dir, std::move(args));
+}
 
 // 1988: a flight with a comma and quotes in its remarks; placeholders 1 and
 // 2 pushed down a line by it; an empty line; a flight whose date is no
@@ -66,7 +68,8 @@ struct ExportFolder {
 };
 
 const char* const kHeader =
-    "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,"
+    "Year,Line,Date,From,To,Remarks,Make & "
+    "Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,"
     "DAY,NIGHT,IFR,HOOD,XC,TT,FUEL,MISC,RENTAL\r\n";
 
 TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
@@ -74,25 +77,30 @@ TEST(LedgerExport, EveryYearAsCsvWithoutPlaceholderOrEmptyLines) {
     const Outcome r = Ledger(f.dir, {"export"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.err, "");
+    // clang-format off
     EXPECT_EQ(r.out, std::string(kHeader) +
                          "1988,1,1988-07-20,KSFO,KLAX,\"Pattern, \"\"tight\"\"\",PA28-18,N123A,1,0,0,1.5" + Zeros(16) +
                          ",1.5,45,0,0\r\n"
                          "1988,5,13/45,KOAK,KOAK,A♪B◙C,,,0,0,0,2" + Zeros(16) + ",2,0,0,0\r\n"
                          "1988,6,1988-02-29,KSQL,,Café run,,N9876,0,3,0,0,0.4" + Zeros(15) + ",0.4,0,0,12.5\r\n"
                          "1989,1,1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+    // clang-format on
     // Years named on the command line, in the order given.
     const Outcome one = Ledger(f.dir, {"export", "1989"});
-    EXPECT_EQ(one.out, std::string(kHeader) + "1989,1,1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
+    EXPECT_EQ(one.out,
+              std::string(kHeader) + "1989,1,1989-01-03,KOAK,KSFO,,,,1,0,0,0.8" + Zeros(16) + ",0.8,0,0,0\r\n");
 }
 
 // RFC 4180: a field holding a comma, a quote, a CR or an LF is quoted, so a
 // reader sees one field and the row keeps its number of fields.
 TEST(LedgerExport, CsvQuotesCommasQuotesAndLineBreaks) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"plain", "plain"},         {"a,b", "\"a,b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"A\rB", "\"A\rB\""},     {"A\nB", "\"A\nB\""},   {"A\r\nB", "\"A\r\nB\""},
         {"", ""},
     };
+    // clang-format on
     for (const auto& [field, quoted] : cases) EXPECT_EQ(CsvField(field), quoted) << field;
 }
 
@@ -106,23 +114,24 @@ TEST(LedgerExport, FilesLeftOutOrCutShortAreNamed) {
     ASSERT_EQ(::mkdir(dir.File("LOG1990.LGG").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("nowhere", dir.File("LOG1991.LGG").c_str()), 0);
     ASSERT_EQ(::mkfifo(dir.File("LOG1992.LGG").c_str(), 0644), 0);
-    dir.Write("LOG1993.LGG", year.substr(0, 171));                    // airbook would start a new year
-    dir.Write("LOG1994.LGG", year.substr(0, 2 * 86 + 50));            // line 2 read with zeros
-    dir.Write("LOG1995.LGG", year.substr(0, 3 * 86 + 10));            // 10 bytes not read
+    dir.Write("LOG1993.LGG", year.substr(0, 171));          // airbook would start a new year
+    dir.Write("LOG1994.LGG", year.substr(0, 2 * 86 + 50));  // line 2 read with zeros
+    dir.Write("LOG1995.LGG", year.substr(0, 3 * 86 + 10));  // 10 bytes not read
     dir.Write("LOG1996.LGG", year);
     const Outcome r = Ledger(dir, {"export"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
-    EXPECT_EQ(r.err,
-              "airledger: warning: LOG1899.LGG left out: airbook keeps the years 1901 to 2099\n"
-              "airledger: warning: LOG1900.LGG left out: airbook keeps the years 1901 to 2099\n"
-              "airledger: warning: LOG1990.LGG left out: a folder, not a file\n"
-              "airledger: warning: LOG1991.LGG left out: a link to nothing\n"
-              "airledger: warning: LOG1992.LGG left out: a named pipe, not a file\n"
-              "airledger: warning: LOG2100.LGG left out: airbook keeps the years 1901 to 2099\n"
-              "airledger: warning: LOG1993.LGG holds 171 bytes, less than its header and one line (172): airbook "
-              "would start it as a new year\n"
-              "airledger: warning: LOG1994.LGG ends inside line 2 (222 bytes): its missing 36 bytes read as zeros\n"
-              "airledger: warning: LOG1995.LGG ends with 10 bytes of a record cut short (268 bytes): they are not read\n");
+    EXPECT_EQ(
+        r.err,
+        "airledger: warning: LOG1899.LGG left out: airbook keeps the years 1901 to 2099\n"
+        "airledger: warning: LOG1900.LGG left out: airbook keeps the years 1901 to 2099\n"
+        "airledger: warning: LOG1990.LGG left out: a folder, not a file\n"
+        "airledger: warning: LOG1991.LGG left out: a link to nothing\n"
+        "airledger: warning: LOG1992.LGG left out: a named pipe, not a file\n"
+        "airledger: warning: LOG2100.LGG left out: airbook keeps the years 1901 to 2099\n"
+        "airledger: warning: LOG1993.LGG holds 171 bytes, less than its header and one line (172): airbook "
+        "would start it as a new year\n"
+        "airledger: warning: LOG1994.LGG ends inside line 2 (222 bytes): its missing 36 bytes read as zeros\n"
+        "airledger: warning: LOG1995.LGG ends with 10 bytes of a record cut short (268 bytes): they are not read\n");
     // The years that could be read are all there, in order; the cut line of
     // 1994 is exported as airbook shows it (its zero bytes are counts of -9).
     std::vector<std::string> years;
@@ -169,7 +178,8 @@ TEST(LedgerExport, JsonKeysAreTheHeaderAndNumbersStayNumbers) {
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.out,
               "[\n"
-              "  {\"Year\": 1989, \"Line\": 1, \"Date\": \"1989-01-03\", \"From\": \"KOAK\", \"To\": \"KSFO\", \"Remarks\": \"\", "
+              "  {\"Year\": 1989, \"Line\": 1, \"Date\": \"1989-01-03\", \"From\": \"KOAK\", \"To\": \"KSFO\", "
+              "\"Remarks\": \"\", "
               "\"Make & Model\": \"\", \"Tail\": \"\", \"LDG\": 1, \"NTLDG\": 0, \"APPR\": 0, \"PIC\": 0.8, "
               "\"SIC\": 0, \"DUAL\": 0, \"CFI\": 0, \"SEL\": 0, \"MEL\": 0, \"SES\": 0, \"MES\": 0, \"HELO\": 0, "
               "\"GLIDER\": 0, \"TURBIN\": 0, \"SIM\": 0, \"DAY\": 0, \"NIGHT\": 0, \"IFR\": 0, \"HOOD\": 0, "
@@ -186,7 +196,8 @@ TEST(LedgerExport, BlankAndRepeatedTitlesStillNameTheirOwnColumn) {
     const Outcome r = Ledger(dir, {"export"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
-              "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X (15),X (16),"
+              "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X "
+              "(15),X (16),"
               "X (17),X (18),X (19),X (20),X (21),X (22),X (23),X (24),X (25),X (26),X (27),X (28),X (29),X (30)");
 }
 
@@ -201,14 +212,15 @@ struct TotalsFolder {
         dir.Write("LOG1989.LGG", test::LedgerYearFile({}));
         auto record = [](std::vector<std::pair<int, std::string>> fields) {
             std::string r(116, '\0');
-            for (auto& [column, bytes] : fields) r.replace(column <= 27 ? (column - 7) * 4 : 84 + (column - 28) * 8, bytes.size(), bytes);
+            for (auto& [column, bytes] : fields)
+                r.replace(column <= 27 ? (column - 7) * 4 : 84 + (column - 28) * 8, bytes.size(), bytes);
             return r;
         };
-        const std::string carried = record({{27, std::string("\x00\x00\x7a\x8a", 4)},                   // 1000
-                                            {28, std::string("\x00\x00\x00\x00\x00\x00\x7a\x88", 8)},   // 250
+        const std::string carried = record({{27, std::string("\x00\x00\x7a\x8a", 4)},                  // 1000
+                                            {28, std::string("\x00\x00\x00\x00\x00\x00\x7a\x88", 8)},  // 250
                                             {31, std::string("\x00\x00\x00\x00\x00\x00\x7a\x88", 8)}});
-        const std::string y1988 = record({{7, std::string("\x00\x00\x00\x83", 4)},                     // 4
-                                          {10, std::string("\x9a\x99\x29\x83", 4)},                    // 5.3
+        const std::string y1988 = record({{7, std::string("\x00\x00\x00\x83", 4)},   // 4
+                                          {10, std::string("\x9a\x99\x29\x83", 4)},  // 5.3
                                           {27, std::string("\x9a\x99\x29\x83", 4)},
                                           {28, std::string("\x00\x00\x00\x00\x00\x00\x07\x88", 8)},    // 135
                                           {29, std::string("\x00\x00\x00\x00\x00\x00\x16\x86", 8)},    // 37.5
@@ -223,6 +235,7 @@ TEST(LedgerTotals, CarriedForwardEachYearAndLifetimeAsCsv) {
     ASSERT_EQ(MbfSingleValue(reinterpret_cast<const std::uint8_t*>("\x9a\x99\x29\x83")), static_cast<double>(5.3f));
     const Outcome r = Ledger(f.dir, {"totals", "--format", "csv"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
+    // clang-format off
     EXPECT_EQ(r.out,
               "Year,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,TT,"
               "FUEL,MISC,RENTAL,TOTAL$\r\n"
@@ -230,6 +243,7 @@ TEST(LedgerTotals, CarriedForwardEachYearAndLifetimeAsCsv) {
               "1988,4,0,0,5.3" + Zeros(16) + ",5.3,135,37.5,0,172.5\r\n"
               "1989" + Zeros(25) + "\r\n"
               "Lifetime,4,0,0,5.3" + Zeros(16) + ",1005.3,385,37.5,0,422.5\r\n");
+    // clang-format on
 }
 
 // Hours and minutes: a tenth is six minutes; counts and money stay as

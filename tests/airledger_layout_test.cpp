@@ -45,6 +45,7 @@ TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
         "p1 r3 x0 w7 condensed |F|\n"
         "p1 r3 x96 w7 condensed |G|\n"
         "p1 r3 x96 w7 condensed |H|\n";
+    // clang-format off
     const StreamCase cases[] = {
         {"plain control codes", std::string("\x1b@A\x0e" "B\x14" "C\x0f" "D\x12" "E\x1b" "4F\x1b" "5G"), 1, 0,
          "p1 r1 x0 w12 |A|\n"
@@ -108,6 +109,7 @@ TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
          "p1 r1 x0 w96 |╔═╗░▒▓█■|\n"},
         {"nothing at all", "", 0, 0, ""},
     };
+    // clang-format on
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PrintLayout layout = LayOutStream(c.bytes);
@@ -116,7 +118,10 @@ TEST(PrinterLayout, EachControlCodeMovesTheCarriageAndModesAsThePrinterDoes) {
         EXPECT_EQ(DumpLayout(layout), c.dump);
     }
     // The first byte not understood is named by its offset.
-    EXPECT_EQ(LayOutStream(std::string("AB\x1b" "E")).firstSkippedAt, 2u);
+    EXPECT_EQ(LayOutStream(std::string("AB\x1b"
+                                       "E"))
+                  .firstSkippedAt,
+              2u);
     EXPECT_EQ(LayOutStream(Repeat("0123456789", 8) + "X").wrappedLines, 1);
 }
 
@@ -144,6 +149,7 @@ TEST(PrinterLayout, TheHoursPageOfAirbookLinesUp) {
     ASSERT_EQ(listing("07/20", " 1", "1.5").size(), 134u);
     const std::string marks =
         "                         Select on sub-fields(*)------>>>|  |  |  |" + Repeat("   |", 17);
+    // clang-format off
     EXPECT_EQ(PageDump(layout, 1),
               "p1 r1 x0 w192 |HOURS Page - 1 -|\n"
               "p1 r3 x0 w312 |1988 TALLYWINGS AIRLEDGER |\n"
@@ -160,6 +166,7 @@ TEST(PrinterLayout, TheHoursPageOfAirbookLinesUp) {
               "p1 r18 x0 w384 italic |Signature                    cfi|\n"
               "p1 r18 x384 w204 |                 |\n"
               "p1 r18 x588 w240 double |07-22-1988|\n");
+    // clang-format on
 
     // The other two pages are in normal print and end with the same
     // signature line; the widest line, the totals page's rule before the

@@ -48,15 +48,15 @@ Tenths FlightValues(int i) {
 // Carried forward (record 1) and 1987 (record 88), in the same units.
 Tenths Carried() {
     Tenths t{};
-    t[7] = 430;    // 400 + 30 landings
-    t[8] = 53;     // 50 + 3 at night
-    t[10] = 9505;  // 900 + 50.5 hours of PIC
-    t[12] = 1000;  // 100 dual
-    t[14] = 7505;  // 700 + 50.5 SEL
-    t[15] = 3000;  // 300 MEL
-    t[23] = 825;   // 80 + 2.5 night
-    t[24] = 200;   // 20 IFR
-    t[27] = 10505; // 1000 + 50.5 total
+    t[7] = 430;     // 400 + 30 landings
+    t[8] = 53;      // 50 + 3 at night
+    t[10] = 9505;   // 900 + 50.5 hours of PIC
+    t[12] = 1000;   // 100 dual
+    t[14] = 7505;   // 700 + 50.5 SEL
+    t[15] = 3000;   // 300 MEL
+    t[23] = 825;    // 80 + 2.5 night
+    t[24] = 200;    // 20 IFR
+    t[27] = 10505;  // 1000 + 50.5 total
     return t;
 }
 
@@ -72,7 +72,8 @@ struct PagesFolder {
             test::FixtureLine l = test::Flight(date, "KSFO    ", "KOAK    ");
             l.makeModel = "C172___";
             l.tail = "N1234";
-            for (int c = 7; c <= 9; ++c) l.counts[c - 7] = static_cast<unsigned char>(10 + t[static_cast<std::size_t>(c)]);
+            for (int c = 7; c <= 9; ++c)
+                l.counts[c - 7] = static_cast<unsigned char>(10 + t[static_cast<std::size_t>(c)]);
             for (int c = 10; c <= 26; ++c)
                 l.tenths[c - 10] = static_cast<unsigned char>(100 + t[static_cast<std::size_t>(c)]);
             l.totalTenths = static_cast<int>(t[27]);
@@ -84,8 +85,8 @@ struct PagesFolder {
             for (auto [c, v] : fields) totals[static_cast<std::size_t>(c)] = v;
             return BuildCenturyRecord(totals, 0);
         };
-        const std::string carried = record({{7, 400}, {8, 50}, {10, 900}, {12, 100}, {14, 700}, {15, 300},
-                                            {23, 80}, {24, 20}, {27, 1000}});
+        const std::string carried =
+            record({{7, 400}, {8, 50}, {10, 900}, {12, 100}, {14, 700}, {15, 300}, {23, 80}, {24, 20}, {27, 1000}});
         const std::string y1987 = record({{7, 30}, {8, 3}, {10, 50.5}, {14, 50.5}, {23, 2.5}, {27, 50.5}});
         dir.Write("CENTURY.LGG", carried + std::string(86 * 116, '\0') + y1987);
     }
@@ -109,10 +110,8 @@ std::vector<std::string> PageTexts(const test::TempDir& dir, const std::string& 
     std::string text = dir.Read("pages.txt").value_or("");
     std::vector<std::string> pages(1);
     for (char c : text) {
-        if (c == '\f')
-            pages.emplace_back();
-        else
-            pages.back() += c;
+        if (c == '\f') pages.emplace_back();
+        else pages.back() += c;
     }
     if (pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
     return pages;
@@ -127,7 +126,8 @@ std::vector<std::string> TotalRow(const std::string& page, const std::string& la
         const std::string rest = line.substr(at + label.size());
         std::vector<std::string> numbers;
         const std::regex number(R"(-?\d+(\.\d|:\d\d)?)");
-        for (std::sregex_iterator it(rest.begin(), rest.end(), number), end; it != end; ++it) numbers.push_back(it->str());
+        for (std::sregex_iterator it(rest.begin(), rest.end(), number), end; it != end; ++it)
+            numbers.push_back(it->str());
         return numbers;
     }
     return {};

@@ -99,6 +99,7 @@ TEST(LedgerPdf, NothingLiesOutsideTheMargins) {
 // side, as large as it can be; the HOURS listing's 134 condensed characters
 // with it.
 TEST(LedgerPdf, TheFormIsScaledIntoTheSheet) {
+    // clang-format off
     struct Case {
         Paper paper;
         double scale, left, top;
@@ -106,6 +107,7 @@ TEST(LedgerPdf, TheFormIsScaledIntoTheSheet) {
         {Paper::Letter, 756.0 / 792, (612 - 576 * 756.0 / 792) / 2, 18},
         {Paper::A4, (595.2756 - 36) / 576, 18, 18},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const FormPlacement p = PlaceForm(c.paper);
         EXPECT_NEAR(p.scale, c.scale, 1e-9);

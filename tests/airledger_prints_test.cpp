@@ -117,8 +117,9 @@ TEST(LedgerPrints, AnOldLpt1ComesApartByDayAndKind) {
     dir.Write("LPT1", year + test::AirtitlePrintout() + later);
     const auto r = test::RunLedgerOn(dir, {"prints", "--paper", "letter"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
-    EXPECT_EQ(r.out, dir.File("prints/1988-07-22_log1988.pdf") + "\n" + dir.File("prints/1988-07-22_previous-years.pdf") +
-                         "\n" + dir.File("prints/1988-08-02_log1988.pdf") + "\n");
+    EXPECT_EQ(r.out, dir.File("prints/1988-07-22_log1988.pdf") + "\n" +
+                         dir.File("prints/1988-07-22_previous-years.pdf") + "\n" +
+                         dir.File("prints/1988-08-02_log1988.pdf") + "\n");
     EXPECT_EQ(test::PdfPages(dir.File("prints/1988-08-02_log1988.pdf")), PrintedPagesOf(later));
 
     const auto state = ParseState(dir.Read("LPT1.converted").value_or(""));
@@ -143,6 +144,7 @@ void SetModified(const std::string& path, long secondsAgo) {
 TEST(LedgerPrints, ARenamedTruncatedOrReplacedLpt1IsConvertedFromItsStart) {
     const std::string printout = test::AirbookPrintout();
     const std::string titles = test::AirtitlePrintout();
+    // clang-format off
     struct Case {
         const char* name;
         std::function<void(const test::TempDir&)> change;
@@ -179,6 +181,7 @@ TEST(LedgerPrints, ARenamedTruncatedOrReplacedLpt1IsConvertedFromItsStart) {
          },
          ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
@@ -332,8 +335,8 @@ TEST(LedgerPrints, AConversionWaitsForAListingBeingPrinted) {
         ConvertNewPrintouts(dir.Path(), options);
         ADD_FAILURE() << "converted a file being printed to";
     } catch (const LedgerError& e) {
-        EXPECT_EQ(std::string(e.what()), "LPT1 in " + dir.Path() +
-                                             " is being printed to by another program; convert it when that has ended");
+        EXPECT_EQ(std::string(e.what()),
+                  "LPT1 in " + dir.Path() + " is being printed to by another program; convert it when that has ended");
     }
     EXPECT_FALSE(dir.Exists("LPT1.converted"));
 
@@ -399,6 +402,7 @@ TEST(LedgerPrints, ThePaperSizeComesFromTheSystem) {
     test::TempDir conf;
     conf.Write("a4", "# the system's paper\na4\n");
     conf.Write("letter", "letter\n");
+    // clang-format off
     struct Case {
         std::string papersize;  // "": unset
         const char* paperconf;  // a file in conf, nullptr: unset
@@ -415,16 +419,13 @@ TEST(LedgerPrints, ThePaperSizeComesFromTheSystem) {
         {"a4", nullptr, {"--paper", "letter"}, "612 x 792 pts (letter)"},
         {"", "letter", {"--paper", "A4"}, "595.276 x 841.89 pts (A4)"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.papersize + " / " + (c.paperconf ? c.paperconf : "-"));
-        if (!c.papersize.empty())
-            ::setenv("PAPERSIZE", c.papersize.c_str(), 1);
-        else
-            ::unsetenv("PAPERSIZE");
-        if (c.paperconf)
-            ::setenv("PAPERCONF", conf.File(c.paperconf).c_str(), 1);
-        else
-            ::setenv("PAPERCONF", conf.File("none").c_str(), 1);
+        if (!c.papersize.empty()) ::setenv("PAPERSIZE", c.papersize.c_str(), 1);
+        else ::unsetenv("PAPERSIZE");
+        if (c.paperconf) ::setenv("PAPERCONF", conf.File(c.paperconf).c_str(), 1);
+        else ::setenv("PAPERCONF", conf.File("none").c_str(), 1);
         test::TempDir dir;
         dir.Write("LPT1", test::AirtitlePrintout());
         std::vector<std::string> args = {"prints"};
@@ -432,8 +433,8 @@ TEST(LedgerPrints, ThePaperSizeComesFromTheSystem) {
         const auto r = test::RunLedgerOn(dir, args);
         ASSERT_EQ(r.status, ExitOk) << r.err;
         EXPECT_EQ(r.err, c.papersize == "a0x" ? "airledger: warning: the system's paper size \"a0x\" is "
-                                                             "not a paper libpaper knows; using letter\n"
-                                                           : "");
+                                                "not a paper libpaper knows; using letter\n"
+                                              : "");
         const std::string info = test::ProgramOutput({"pdfinfo", r.out.substr(0, r.out.size() - 1)});
         EXPECT_NE(info.find("Page size:       " + std::string(c.size)), std::string::npos) << info;
     }
@@ -443,6 +444,7 @@ TEST(LedgerPrints, ThePaperSizeComesFromTheSystem) {
 
 TEST(LedgerPrints, UsageOfPrintsAndPrint) {
     test::TempDir dir;
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -455,6 +457,7 @@ TEST(LedgerPrints, UsageOfPrintsAndPrint) {
         {{"print", dir.File("LPT1")}, ExitFailed, "airledger: " + dir.File("LPT1") + " is not a PDF\n"},
         {{"print", dir.File("none.pdf")}, ExitFailed, "airledger: cannot read " + dir.File("none.pdf") + ": No such file or directory\n"},
     };
+    // clang-format on
     dir.Write("LPT1", test::AirtitlePrintout());
     for (const Case& c : cases) {
         const auto r = test::RunLedgerOn(dir, c.args);

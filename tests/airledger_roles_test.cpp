@@ -76,6 +76,7 @@ TEST(LedgerRoles, TheDefaultTitlesAreAllRecognised) {
 }
 
 TEST(LedgerRoles, TitlesOtherPilotsUse) {
+    // clang-format off
     struct Case {
         int column;
         std::string title;
@@ -94,6 +95,7 @@ TEST(LedgerRoles, TitlesOtherPilotsUse) {
         {7, "PIC", std::nullopt},              // nor an hours title over a count column
         {12, "WX", std::nullopt},              {7, "", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.column) + " " + c.title);
         EXPECT_EQ(InferRole(c.column, c.title), c.role);
@@ -110,6 +112,7 @@ TEST(LedgerRoles, ARetitledColumnHasEachMeaningFromItsYear) {
         "column 10 none from 2001\n"
         "column 10 airplane-sel from 2003\n",
         titles);
+    // clang-format off
     struct Case {
         int column, year;
         Role role;
@@ -121,6 +124,7 @@ TEST(LedgerRoles, ARetitledColumnHasEachMeaningFromItsYear) {
         {10, 2002, Role::None, RoleSource::File},        {10, 2003, Role::AirplaneSel, RoleSource::File},
         {27, 1995, Role::Total, RoleSource::Inferred},   {12, 1995, Role::None, RoleSource::Unrecognised},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.column) + " in " + std::to_string(c.year));
         EXPECT_EQ(roles.RoleOf(c.column, c.year), c.role);
@@ -160,7 +164,7 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
     struct ModelCase {
         std::string model;
         bool tailwheel;
-    } const models[] = {{"PA18-15", true}, {"PA-18  ", true}, {"J3     ", true}, {"J3C    ", false},
+    } const models[] = {{"PA18-15", true}, {"PA-18  ", true}, {"J3     ", true},  {"J3C    ", false},
                         {"C170   ", true}, {"c170   ", true}, {"C172   ", false}, {"_______", false}};
     for (const ModelCase& m : models) {
         SCOPED_TRACE(m.model);
@@ -168,6 +172,7 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
     }
     EXPECT_FALSE(roles.InList("complex", Line({{5, "PA18"}})));
 
+    // clang-format off
     struct RemarkCase {
         std::string remarks;
         Event event;
@@ -179,6 +184,7 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
         {"IPC KSFO", Event::ProficiencyCheck, true},  {"TRACKING VOR", Event::Tracking, true},
         {"FIRST SOLO!", Event::Solo, true},           {"SOLOIST", Event::Solo, false},
     };
+    // clang-format on
     for (const RemarkCase& c : remarks) {
         SCOPED_TRACE(c.remarks);
         EXPECT_EQ(roles.HasEvent(Line({{4, c.remarks}}), c.event), c.found);
@@ -197,6 +203,7 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
 
 TEST(LedgerRoles, LinesTheReaderDoesNotUnderstandAreNamed) {
     const TitleSet titles = TitlesWith({});
+    // clang-format off
     struct Case {
         std::string text, message;
     } const cases[] = {
@@ -216,6 +223,7 @@ TEST(LedgerRoles, LinesTheReaderDoesNotUnderstandAreNamed) {
         {"rule x landings 3 90d list taildraggers", "LOGROLES.TXT: rule x names the list \"taildraggers\", which no list line defines"},
         {"colum 10 pic", "LOGROLES.TXT line 1: \"colum\" is no keyword of the roles file"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         try {

@@ -15,7 +15,9 @@ namespace air::ledger {
 namespace {
 
 // The columns of the fixture titles.
+// clang-format off
 enum Col { Ldg = 7, NtLdg = 8, Appr = 9, Pic = 10, Dual = 12, Sel = 14, Mel = 15, Sim = 21, Day = 22, Night = 23, Tt = 27 };
+// clang-format on
 
 struct Flown {
     int year;
@@ -48,6 +50,7 @@ test::FixtureLine Sel3(const std::string& date, const std::string& model = "C172
 
 TEST(LedgerStatus, TheEdgesOfEveryWindow) {
     const std::string ipc = "IPC";
+    // clang-format off
     struct Case {
         std::string what;
         std::vector<Flown> flown;
@@ -143,6 +146,7 @@ TEST(LedgerStatus, TheEdgesOfEveryWindow) {
          "rule pic-hours pic 2 6m\n", "1989-01-10", "Rule pic-hours", "2 pic in 6 calendar months",
          "current through 1989-05-31"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;

@@ -26,8 +26,8 @@ struct Case {
     std::function<void(ScriptedConsole&)> keys;
     int row, col;
     ToneEvent lastTone;
-    int checkedRow = 0;        // 0: no row checked
-    std::string rowBytes = {}; // columns 1 to 19 of that row, CP437
+    int checkedRow = 0;         // 0: no row checked
+    std::string rowBytes = {};  // columns 1 to 19 of that row, CP437
     std::string title7 = "LDG";
 };
 
@@ -37,6 +37,7 @@ void Down(ScriptedConsole& c, int n) { Repeat(c, scan::Down, n); }
 const std::string Bar = "\xB3";
 
 TEST(AirtitleEditor, KeysMoveAndWriteAsTheTableSays) {
+    // clang-format off
     const Case cases[] = {
         {"a character on the last value cell of row 24 wraps to the top",
          [](auto& c) { Down(c, 23); c.Press(ch::Tab); Right(c, 6); c.Type("9"); }, 1, 6, Wrap,
@@ -91,6 +92,7 @@ TEST(AirtitleEditor, KeysMoveAndWriteAsTheTableSays) {
          [](auto& c) { c.Extended(scan::Right); }, 1, 8, Click,
          1, " 7.- A.B   " + Bar + "      0", "A.B"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedMachine m;
@@ -133,6 +135,7 @@ TEST(AirtitleEditor, ValueFieldsShowWholeCountsAndDollarsAndHoursToATenth) {
         double total;
         const char* shown;
     };
+    // clang-format off
     const Field fields[] = {
         {7, 12, "     12"},        {8, 12.9, "     12"},      {9, 1234567, "1234567"},
         {10, 1234.5, " 1234.5"},   {11, 0, "    0.0"},       {12, 0.1f, "    0.1"},
@@ -140,6 +143,7 @@ TEST(AirtitleEditor, ValueFieldsShowWholeCountsAndDollarsAndHoursToATenth) {
         {30, 1200.5, "   1200"},   {10, -12.5, "  -12.5"},    {10, -0.5, "   -0.5"},
         {7, -3, "     -3"},
     };
+    // clang-format on
     for (const Field& f : fields) {
         SCOPED_TRACE(f.column);
         SCOPED_TRACE(f.total);

@@ -249,9 +249,9 @@ TEST(AirtitleRun, DollarFieldsStoreTheirCostTotal) {
     const std::string content = m.dir.Read("CENTURY.LGG").value_or("");
     ASSERT_EQ(content.size(), 116u);
     const std::string costs = content.substr(84);
-    EXPECT_EQ(costs, std::string("\0\0\0\0\0\0\x16\x8b", 8)      // 1200
-                         + std::string("\0\0\0\0\0\0\x16\x89", 8)  // 300
-                         + std::string("\0\0\0\0\0\xa0\x0c\x8d", 8)  // 4500
+    EXPECT_EQ(costs, std::string("\0\0\0\0\0\0\x16\x8b", 8)            // 1200
+                         + std::string("\0\0\0\0\0\0\x16\x89", 8)      // 300
+                         + std::string("\0\0\0\0\0\xa0\x0c\x8d", 8)    // 4500
                          + std::string("\0\0\0\0\0\x80\x3b\x8d", 8));  // 6000
     EXPECT_EQ(ReadRecord1(m.dir)[31], 6000);
 }
@@ -267,18 +267,20 @@ TEST(AirtitleRun, EditedFieldsPrintAsTypedAndStoreTheirNumbers) {
     const std::string id = "Cert 1234567890 / tel 555-0100";
     m.dir.Write("LOGTITLE.LGG", TitleFile(name, id, DefaultTitles()));
     m.console.Type("WINGS").Extended(scan::Right).Type("   12AB");  // row 1: a title, a count with letters
-    m.console.Press(ch::Tab).Type("       ");                         // row 2: the count blanked
-    m.console.Extended(scan::Down).Press(ch::Tab).Type("ABCDEF");      // row 4: letters around the "."
-    m.console.Press(ch::Tab).Type("  123.4");  // row 5: "." refused, 4 lands on the tenths
+    m.console.Press(ch::Tab).Type("       ");                       // row 2: the count blanked
+    m.console.Extended(scan::Down).Press(ch::Tab).Type("ABCDEF");   // row 4: letters around the "."
+    m.console.Press(ch::Tab).Type("  123.4");                       // row 5: "." refused, 4 lands on the tenths
     m.console.Snapshot("edited").Extended(scan::End);
     const RunResult r = m.Run(RunAirtitle);
     ASSERT_TRUE(r.ended);
 
     auto rows = ZeroRows();
+    // clang-format off
     rows[0] = "WINGS   " "   12AB";
     rows[1] = "NTLDG   " "       ";
     rows[3] = "SEL     " "ABCDE.F";
     rows[4] = "MEL     " "  123.4";
+    // clang-format on
     EXPECT_EQ(cm.printed->bytes, ExpectedPage("12-31-1999", name.substr(0, 20), id.substr(0, 20), rows));
 
     const ColumnTotals stored = ReadRecord1(m.dir);
@@ -306,11 +308,13 @@ TEST(AirtitleRun, PrinterNotReadyIsRetriedWithoutLosingOrDoublingBytes) {
         int failFromWrite;
         std::size_t takeFirst;
     };
+    // clang-format off
     const Case cases[] = {
         {"timeout on the first bytes", EAGAIN, 1, 0},
         {"timeout in the middle of a column line", EAGAIN, 14, 5},
         {"device fault in the heading", EPIPE, 2, 9},
     };
+    // clang-format on
     auto run = [](CaptureMachine& cm, int retries) {
         cm.m.dir.Write("LOGTITLE.LGG", TitleFile("Pat Flyer", "ATP 42", DefaultTitles()));
         cm.m.console.Type("TITLE").Extended(scan::End);
@@ -378,6 +382,7 @@ TEST(AirtitleRun, FailuresShowTheirNumberAndEnd) {
         int number;
         bool titlesSaved;
     };
+    // clang-format off
     const Case cases[] = {
         {"titles file missing", false, false, "", FileOp::Open, "", 0, 53, false},
         {"titles file of 25 lines", true, false, oldTitles.substr(0, oldTitles.rfind("RENTAL")), FileOp::Open, "", 0, 62,
@@ -385,6 +390,7 @@ TEST(AirtitleRun, FailuresShowTheirNumberAndEnd) {
         {"titles file cannot be replaced", true, true, oldTitles, FileOp::Write, "LOGTITLE.LGG", EACCES, 70, false},
         {"century file cannot be replaced", true, true, oldTitles, FileOp::Rename, "CENTURY.LGG", ENOSPC, 61, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CaptureMachine cm;
@@ -428,11 +434,13 @@ TEST(AirtitleRun, HangUpBeforeEndLeavesTheFilesAlone) {
         bool newPilot;
         int signal;
     };
+    // clang-format off
     const Case cases[] = {
         {"hang-up while the name is asked", true, 1},
         {"hang-up while editing", false, 1},
         {"terminate while editing", false, 15},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CaptureMachine cm;

@@ -52,6 +52,7 @@ TEST(CenturyRecord, FieldsStandAtTheirOffsets) {
         std::size_t offset;
         std::string bytes;
     };
+    // clang-format off
     const Case cases[] = {
         {7, 1, 0, Bytes({0x00, 0x00, 0x00, 0x81})},
         {9, -2.5, 8, Bytes({0x00, 0x00, 0xA0, 0x82})},
@@ -62,6 +63,7 @@ TEST(CenturyRecord, FieldsStandAtTheirOffsets) {
         {29, -1899, 92, Bytes({0, 0, 0, 0, 0, 0x60, 0xED, 0x8B})},
         {30, 10, 100, Bytes({0, 0, 0, 0, 0, 0, 0x20, 0x84})},
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.column);
         const std::string rec = BuildCenturyRecord(Totals({{tc.column, tc.value}}), 0);
@@ -115,7 +117,8 @@ TEST(CenturyFile, YearsAndRecordNumbers) {
         WriteYearRecord(f.dir, tc.year, t, 10);
         const std::string file = f.File();
         ASSERT_EQ(file.size(), static_cast<std::size_t>(tc.record) * 116);
-        EXPECT_EQ(file.substr(0, file.size() - 116), std::string(file.size() - 116, '\0')) << "skipped records are zeros";
+        EXPECT_EQ(file.substr(0, file.size() - 116), std::string(file.size() - 116, '\0'))
+            << "skipped records are zeros";
         EXPECT_EQ(RecordOf(file, tc.record), BuildCenturyRecord(t, 10));
         EXPECT_EQ(f.tmp.List(), std::vector<std::string>{"CENTURY.LGG"});
     }
@@ -205,16 +208,20 @@ std::string YearFile(int records) {
     const ColumnLayout& layout = BuildColumnLayout();
     auto entry = [&](std::vector<std::pair<int, std::string>> cells) {
         std::string line = MakeBlankLine();
-        for (const auto& [c, text] : cells) line.replace(static_cast<std::size_t>(layout[c].start - 1), text.size(), text);
+        for (const auto& [c, text] : cells)
+            line.replace(static_cast<std::size_t>(layout[c].start - 1), text.size(), text);
         return line;
     };
     std::string file = NewLogHeader("A. PILOT", "ID12345");
+    // clang-format off
     const std::vector<std::string> lines = {
         entry({{1, "01/02"}, {7, " 1"}, {10, "1.5"}, {27, " 1.5"}, {28, "   45"}}),
         entry({{1, "01/03"}, {7, " 2"}, {10, "0.7"}, {26, "9.9"}, {27, " 8.6"}, {29, " 12.5"}, {30, "  100"}}),
     };
+    // clang-format on
     for (int n = 1; n < records; ++n)
-        file += RecordFromEntryLine(static_cast<std::size_t>(n - 1) < lines.size() ? lines[static_cast<std::size_t>(n - 1)] : MakeBlankLine());
+        file += RecordFromEntryLine(
+            static_cast<std::size_t>(n - 1) < lines.size() ? lines[static_cast<std::size_t>(n - 1)] : MakeBlankLine());
     return file;
 }
 

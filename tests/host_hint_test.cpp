@@ -14,6 +14,7 @@ namespace {
 TEST(TitlesFileHint, NamesTheFileTheFolderAndTheWayToStart) {
     const std::string installed = "/usr/share/airledger/LOGTITLE.LGG";
     test::TempDir root;
+    // clang-format off
     struct Case {
         const char* folder;  // under root
         const char* make;    // what stands as LOGTITLE.LGG: "", "file", "lower", "dir", "fifo"
@@ -35,6 +36,7 @@ TEST(TitlesFileHint, NamesTheFileTheFolderAndTheWayToStart) {
         {"kept", "file", installed, ""},
         {"dos", "lower", installed, ""},  // logtitle.lgg counts, as it does for the programs
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string folder = root.File(c.folder);

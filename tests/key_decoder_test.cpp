@@ -43,6 +43,7 @@ struct Case {
     std::vector<Key> keys;
 };
 
+// clang-format off
 const std::vector<Case> kCases = {
     // Cursor keys, normal and application mode.
     {"up", "\x1b[A", {X(72)}},
@@ -167,6 +168,7 @@ const std::vector<Case> kCases = {
     // Keys in a row, as a paste or fast typing brings them.
     {"mixed run", "a\x1b[A\x1b[1;5D\xc3\xa9\r", {C('a'), X(72), X(115), C(130), C(13)}},
 };
+// clang-format on
 
 TEST(KeyDecoder, DecodesTerminalSequences) {
     for (const Case& c : kCases) {
@@ -207,8 +209,7 @@ TEST(KeyDecoder, TableIsUnambiguous) {
         EXPECT_EQ(s[0], '\x1b');
         auto next = std::next(it);
         if (next != table.end()) {
-            EXPECT_NE(next->first.compare(0, s.size(), s), 0)
-                << "a sequence is the start of another: " << s.substr(1);
+            EXPECT_NE(next->first.compare(0, s.size(), s), 0) << "a sequence is the start of another: " << s.substr(1);
         }
     }
 }
@@ -231,6 +232,7 @@ TEST(KeyDecoder, CapabilityNames) {
         const char* name;
         Key key;
     };
+    // clang-format off
     const std::vector<Named> names = {
         {"kcub1", X(75)},  {"kcuf1", X(77)},  {"kcuu1", X(72)},  {"kcud1", X(80)},
         {"khome", X(71)},  {"kend", X(79)},   {"kpp", X(73)},    {"knp", X(81)},
@@ -240,6 +242,7 @@ TEST(KeyDecoder, CapabilityNames) {
         {"kRIT5", X(116)}, {"kHOM5", X(119)}, {"kEND5", X(117)}, {"kUP5", X(141)},
         {"kLFT3", X(155)}, {"kNXT5", X(118)}, {"kent", C(13)},   {"kbs", C(8)},
     };
+    // clang-format on
     for (const Named& n : names) {
         auto k = KeyFromCapabilityName(n.name);
         ASSERT_TRUE(k.has_value()) << n.name;

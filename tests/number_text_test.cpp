@@ -17,12 +17,13 @@ namespace {
 using P = Precision;
 
 TEST(NumberText, Table) {
-  struct Case {
-    double value;
-    P precision;
-    const char* text;
-  };
-  const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        P precision;
+        const char* text;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
   const std::vector<Case> cases = {
       {0.0, P::Single, " 0"},
       {-0.0, P::Double, " 0"},
@@ -74,27 +75,28 @@ TEST(NumberText, Table) {
       {1e300, P::Single, " 3.402823E+38"},
       {std::numeric_limits<double>::quiet_NaN(), P::Single, " 0"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(NumberText(c.value, c.precision), c.text)
-        << (c.precision == P::Single ? "single" : "double");
-  }
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(NumberText(c.value, c.precision), c.text) << (c.precision == P::Single ? "single" : "double");
+    }
 }
 
 TEST(NumberText, TenthsAndMoneyReadBackExactly) {
-  for (int k = -2000; k <= 20000; ++k) {
-    const double tenths = k / 10.0;
-    ASSERT_EQ(CellValue(NumberText(tenths, P::Double)), tenths) << k;
-    const double cents = (100000 + k) / 100.0;
-    ASSERT_EQ(CellValue(NumberText(cents, P::Double)), cents) << k;
-  }
+    for (int k = -2000; k <= 20000; ++k) {
+        const double tenths = k / 10.0;
+        ASSERT_EQ(CellValue(NumberText(tenths, P::Double)), tenths) << k;
+        const double cents = (100000 + k) / 100.0;
+        ASSERT_EQ(CellValue(NumberText(cents, P::Double)), cents) << k;
+    }
 }
 
 TEST(CellValue, Table) {
-  struct Case {
-    std::string text;
-    double value;
-  };
+    struct Case {
+        std::string text;
+        double value;
+    };
+    // clang-format off
   const std::vector<Case> cases = {
       {" 1.5", 1.5},
       {"1 . 5", 1.5},
@@ -144,34 +146,35 @@ TEST(CellValue, Table) {
       {std::string(1000, '9'), DBL_MAX},
       {"\xB3 5", 0.0},  // a column separator is not a number
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 40));
-    const double v = CellValue(c.text);
-    EXPECT_EQ(v, c.value);
-    EXPECT_FALSE(std::signbit(v) && v == 0.0) << "negative zero";
-  }
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const double v = CellValue(c.text);
+        EXPECT_EQ(v, c.value);
+        EXPECT_FALSE(std::signbit(v) && v == 0.0) << "negative zero";
+    }
 }
 
 TEST(CellValue, AnyBytesGiveAFiniteValue) {
-  // Every two-byte text, and longer texts made from the characters that can
-  // take part in a number, mixed with a few that cannot.
-  for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) {
-      const char text[2] = {static_cast<char>(a), static_cast<char>(b)};
-      ASSERT_TRUE(std::isfinite(CellValue(std::string_view(text, 2)))) << a << ' ' << b;
+    // Every two-byte text, and longer texts made from the characters that can
+    // take part in a number, mixed with a few that cannot.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const char text[2] = {static_cast<char>(a), static_cast<char>(b)};
+            ASSERT_TRUE(std::isfinite(CellValue(std::string_view(text, 2)))) << a << ' ' << b;
+        }
     }
-  }
-  const std::string alphabet = "0123456789.+-eEdD \xFF";
-  std::uint32_t state = 12345;
-  for (int n = 0; n < 20000; ++n) {
-    std::string text;
-    const int length = n % 40;
-    for (int i = 0; i < length; ++i) {
-      state = state * 1103515245u + 12345u;
-      text += alphabet[(state >> 16) % alphabet.size()];
+    const std::string alphabet = "0123456789.+-eEdD \xFF";
+    std::uint32_t state = 12345;
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const int length = n % 40;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % alphabet.size()];
+        }
+        ASSERT_TRUE(std::isfinite(CellValue(text))) << text;
     }
-    ASSERT_TRUE(std::isfinite(CellValue(text))) << text;
-  }
 }
 
 }  // namespace

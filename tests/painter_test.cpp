@@ -68,6 +68,7 @@ TEST(Painter, EachChangeCostsItsGlyphItsAttributesAndTheShortestMove) {
         void (*change)(TextScreen&);
         const char* bytes;
     };
+    // clang-format off
     const Step steps[] = {
         {"a typed character (the colours are already the prompt's)", [](TextScreen& t) { t.Print("1"); }, "1"},
         {"another", [](TextScreen& t) { t.Print("9"); }, "9"},
@@ -95,6 +96,7 @@ TEST(Painter, EachChangeCostsItsGlyphItsAttributesAndTheShortestMove) {
         {"the cursor's look", [](TextScreen& t) { t.SetCursorShape(1, 11); }, "\x1b[2 q"},
         {"hidden", [](TextScreen& t) { t.ShowCursor(false); }, "\x1b[?25l"},
     };
+    // clang-format on
     for (const Step& step : steps) {
         step.change(s);
         EXPECT_EQ(p.Frame(s), step.bytes) << step.what;

@@ -64,7 +64,7 @@ TEST(TextScreen, DumpsShowGlyphsAndColourLayer) {
 }
 
 TEST(TextScreen, EveryColourRoleHasALetterOfItsOwn) {
-    const ColorRole roles[] = {ColorRole::Normal, ColorRole::Bar,  ColorRole::Prompt,    ColorRole::Status,
+    const ColorRole roles[] = {ColorRole::Normal, ColorRole::Bar,   ColorRole::Prompt,    ColorRole::Status,
                                ColorRole::Hint,   ColorRole::Error, ColorRole::NotesFrame};
     TextScreen s;
     std::string written, letters;
@@ -101,12 +101,14 @@ TEST(LineInput, StopsAtTheEndOfTheRow) {
 
 TEST(Framer, SelectionDialogFrameOpensRowByRowWithFiveTones) {
     ScriptedConsole c;
-    c.Screen().SetColor(0, 7);
+    c.Screen().SetColor(ColorRole::Bar);
     int width = 61;
     Framer(c, 10, width, 5, 4, 2000);
     EXPECT_EQ(width, 59);
-    const std::string top = "╔" + [] { std::string s; for (int i = 0; i < 59; ++i) s += "═"; return s; }() + "╗";
-    const std::string bottom = "╚" + [] { std::string s; for (int i = 0; i < 59; ++i) s += "═"; return s; }() + "╝";
+    std::string rule;
+    for (int i = 0; i < 59; ++i) rule += "═";
+    const std::string top = "╔" + rule + "╗";
+    const std::string bottom = "╚" + rule + "╝";
     const std::string inside = "║" + std::string(59, ' ') + "║";
     std::string expected;
     for (int r = 1; r <= 25; ++r) {
@@ -217,8 +219,7 @@ TEST(TitleSet, ReadsItemsAsTheFileHoldsThem) {
     EXPECT_EQ(t.Title(30), "T23   ");
     // Written back: every title six characters, no leading blanks.
     WriteTitleSet(data, t);
-    EXPECT_EQ(dir.Read("LOGTITLE.LGG").value().substr(0, 41),
-              "Jo Pilot, ATP\r\nCFI 1234\r\nTT    \r\nSEVENL\r\n");
+    EXPECT_EQ(dir.Read("LOGTITLE.LGG").value().substr(0, 41), "Jo Pilot, ATP\r\nCFI 1234\r\nTT    \r\nSEVENL\r\n");
 }
 
 TEST(TitleSet, MissingOrShortFilesFailWithTheirNumbers) {

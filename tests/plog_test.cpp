@@ -47,9 +47,9 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& wa
 }
 
 // Titles of columns 7 to 30.
-const char* const kTitles[] = {"LDG",  "NTLDG", "APPR", "PIC", "SIC",  "DUAL",   "CFI",    "SEL",
-                               "MEL",  "SES",   "MES",  "HELO", "GLIDER", "TURBIN", "SIM",  "DAY",
-                               "NIGHT", "IFR",  "HOOD", "XC",  "TT",   "FUEL",   "MISC",   "RENTAL"};
+const char* const kTitles[] = {"LDG",   "NTLDG", "APPR", "PIC",  "SIC",    "DUAL",   "CFI",  "SEL",
+                               "MEL",   "SES",   "MES",  "HELO", "GLIDER", "TURBIN", "SIM",  "DAY",
+                               "NIGHT", "IFR",   "HOOD", "XC",   "TT",     "FUEL",   "MISC", "RENTAL"};
 
 // One entry line: the text columns and any numeric cells as they are typed.
 struct Entry {
@@ -128,23 +128,24 @@ struct Bench {
 
 // --- Pages as the layout describes them ------------------------------------
 
+// clang-format off
 const std::string kTitleLine = "1988 TALLYWINGS AIRLEDGER \x94\x0f" "Copyright (C) AirLedger developers\x92";
 const std::string kOwnerLine = "\x8e" "Jo Pilot           \x94   CFI1234567      ";
+// clang-format on
 
 std::string HoursHeadingText() {
-    std::string h = "\x8f" "DATE | FROM   |   TO   |REMARKS            |        TAIL#|";
+    std::string h =
+        "\x8f"
+        "DATE | FROM   |   TO   |REMARKS            |        TAIL#|";
     for (int c = 7; c <= 26; ++c) h += Padded(kTitles[c - 7], 6).substr(0, c <= 9 ? 2 : 3) + (c < 26 ? "|" : "");
     return h;
 }
 
-std::string CostHeadingText() {
-    return "DATE | FROM   |   TO   | TT |FUEL |MISC |RENTA|$COST | $ YTD-COST| $COST/HR";
-}
+std::string CostHeadingText() { return "DATE | FROM   |   TO   | TT |FUEL |MISC |RENTA|$COST | $ YTD-COST| $COST/HR"; }
 
 std::string SignatureBlock(const std::string& date = "07-22-1988") {
-    return Repeat(CrLf, 4) + std::string(28, '_') + "  " + std::string(28, '_') + CrLf +
-           "\x92\x9b\x34Signature" + std::string(20, ' ') + "cfi\x9b\x35" + std::string(17, ' ') + "\x8e" + date +
-           "\x8c\x9b\x40";
+    return Repeat(CrLf, 4) + std::string(28, '_') + "  " + std::string(28, '_') + CrLf + "\x92\x9b\x34Signature" +
+           std::string(20, ' ') + "cfi\x9b\x35" + std::string(17, ' ') + "\x8e" + date + "\x8c\x9b\x40";
 }
 
 std::string Listing(const std::string& name, const std::string& heading, const std::string& marks,
@@ -169,9 +170,12 @@ struct Totals {
 
 std::string TotalsPage(const Totals& t) {
     std::string out = "\x9b\x40";
-    out += std::string(25, ' ') + "\x8e" "TOTALS 1988" + CrLf + CrLf + "  " + kTitleLine + CrLf + CrLf + kOwnerLine +
-           CrLf + CrLf;
-    out += "   From:" + t.first + " to " + t.last + " on Make & Model " + t.makeModel + "  Tail #" + t.tail + CrLf + CrLf;
+    out += std::string(25, ' ') +
+           "\x8e"
+           "TOTALS 1988" +
+           CrLf + CrLf + "  " + kTitleLine + CrLf + CrLf + kOwnerLine + CrLf + CrLf;
+    out +=
+        "   From:" + t.first + " to " + t.last + " on Make & Model " + t.makeModel + "  Tail #" + t.tail + CrLf + CrLf;
     out += "  \x8fSelective Sums only for view year 1988\x92" + CrLf;
     out += "      Col                Page(s)      1988 YTD   Lifetime (1901-1988)" + CrLf;
     auto title = [](int k) { return k == 31 ? std::string("TOTAL$") : Padded(kTitles[k - 7], 6); };
@@ -185,8 +189,8 @@ std::string TotalsPage(const Totals& t) {
     out += std::string(70, '-') + " Expenses" + CrLf;
     for (int k = 28; k <= 31; ++k) {
         out += std::string(6, ' ') + Printf("%2.0f.- ", k) + title(k) + " = " + Printf("$%9.10g.+", at(t.page, k)) +
-               "  " + Printf("$%9.10g.+", at(t.year, k)) + "     " + Printf("$%9.10g.+", at(t.year, k) + at(t.prior, k)) +
-               CrLf;
+               "  " + Printf("$%9.10g.+", at(t.year, k)) + "     " +
+               Printf("$%9.10g.+", at(t.year, k) + at(t.prior, k)) + CrLf;
     }
     return out + SignatureBlock();
 }
@@ -198,6 +202,7 @@ TEST(PrintTexts, NumberFormatsOfTheListingsAndTheTotalsPage) {
         const char* what;
         std::string got, want;
     };
+    // clang-format off
     const Case cases[] = {
         {"cost per hour 23", CostPerHourText(23), "     23.00"},
         {"cost per hour 7.5", CostPerHourText(7.5f), "      7.50"},
@@ -228,6 +233,7 @@ TEST(PrintTexts, NumberFormatsOfTheListingsAndTheTotalsPage) {
         {"column label 10", ColumnLabel(10), "10.- "},
         {"column label 31", ColumnLabel(31), "31.- "},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
@@ -255,8 +261,7 @@ TEST(PrintTexts, FromLineNamesTheRangeAndTheFilters) {
               "   From:07/01 to 08/15 on Make & Model _____  Tail #_____");
     EXPECT_EQ(FromLine("07/01", "08/15", "PA28-181", "N12"),
               "   From:07/01 to 08/15 on Make & Model PA28-  Tail #N12__");
-    EXPECT_EQ(FromLine("  / 7", "xxxxx", "C", "N123456"),
-              "   From:  / 7 to xxxxx on Make & Model C____  Tail #N1234");
+    EXPECT_EQ(FromLine("  / 7", "xxxxx", "C", "N123456"), "   From:  / 7 to xxxxx on Make & Model C____  Tail #N1234");
 }
 
 TEST(PrintTexts, SpoolLinesOfOneEntry) {
@@ -264,14 +269,16 @@ TEST(PrintTexts, SpoolLinesOfOneEntry) {
     e.remarks = "Checkride          ";
     e.makeModel = "PA28-18";
     e.tail = "N123A";
-    e.cells = {{7, " 2"}, {9, " 1"}, {10, "1.5"}, {26, "0.3"}, {27, " 2.5"}, {28, "   45"}, {29, " 12.5"}, {30, "    0"}};
+    e.cells = {{7, " 2"},    {9, " 1"},     {10, "1.5"},   {26, "0.3"},
+               {27, " 2.5"}, {28, "   45"}, {29, " 12.5"}, {30, "    0"}};
     const std::string line = MakeLine(e);
     const LineCosts costs = CostsOfLine(line);
     EXPECT_EQ(costs.lineCost, 57.5f);
     EXPECT_EQ(costs.costPerHour, 23.0f);
 
     const std::string hours = HoursSpoolLine(line);
-    EXPECT_EQ(hours, "07/22|KSFO____|KLAX____|Checkride          |PA28-18|N123A| 2     1 1.5 " + Repeat(" .  ", 15) + "0.3");
+    EXPECT_EQ(hours,
+              "07/22|KSFO____|KLAX____|Checkride          |PA28-18|N123A| 2     1 1.5 " + Repeat(" .  ", 15) + "0.3");
     EXPECT_EQ(hours.size(), 134u);
     // The example of a line whose running cost was 100 before it.
     const std::string cost = CostSpoolLine(line, costs, 157.5);
@@ -456,8 +463,10 @@ TEST(PrintJob, EscDuringTheHoursListingEjectsThePageAndStops) {
     b.m.console.PressAfterPolls(Key::Char('a'), 1).PressAfterPolls(Key::Char(ch::Esc), 1);
     b.Print(1, 10);
 
-    std::string want = "\x9b\x40" "HOURS Page - 1 -" + CrLf + CrLf + kTitleLine + CrLf + CrLf + kOwnerLine + CrLf + CrLf +
-                       HoursHeadingText() + CrLf;
+    std::string want =
+        "\x9b\x40"
+        "HOURS Page - 1 -" +
+        CrLf + CrLf + kTitleLine + CrLf + CrLf + kOwnerLine + CrLf + CrLf + HoursHeadingText() + CrLf;
     for (int n = 1; n <= 4; ++n) want += FlightHours(n) + CrLf;
     want += "\x8c\x9b\x40";
     EXPECT_TRUE(SameBytes(b.m.Printed(), want));
@@ -473,9 +482,9 @@ TEST(PrintJob, EscAfterTheLastPageEjectsOneMoreSheet) {
     // One poll after the line, one after the page: Esc comes at the page end.
     b.m.console.PressAfterPolls(Key::Char(ch::Esc), 1);
     b.Print(1, 1);
-    EXPECT_TRUE(SameBytes(b.m.Printed(), Listing("HOURS", HoursHeadingText(), Bench::MarksLine({}).substr(0, 134),
-                                                 {FlightHours(1)}) +
-                                             "\x8c\x9b\x40"));
+    EXPECT_TRUE(SameBytes(
+        b.m.Printed(),
+        Listing("HOURS", HoursHeadingText(), Bench::MarksLine({}).substr(0, 134), {FlightHours(1)}) + "\x8c\x9b\x40"));
 }
 
 // --- From the grid's F2 to the paper ---------------------------------------

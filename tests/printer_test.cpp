@@ -89,6 +89,7 @@ TEST(Printer, TheOutputRoutineBreaksLinesAtTheWidth) {
         std::vector<std::string> sends;
         std::string printed;
     };
+    // clang-format off
     const Case cases[] = {
         {80, {std::string(80, 'a'), "\r\n"}, std::string(80, 'a') + "\r\n"},
         {80, {std::string(81, 'a')}, std::string(80, 'a') + "\r\na"},
@@ -97,6 +98,7 @@ TEST(Printer, TheOutputRoutineBreaksLinesAtTheWidth) {
         {160, {std::string(135, 'h'), "\r\n"}, std::string(135, 'h') + "\r\n"},
         {255, {std::string(300, 'n')}, std::string(300, 'n')},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Bench b;
         b.printer.SetWidth(c.width);
@@ -252,11 +254,13 @@ TEST(Printer, APartlyTakenWriteGoesOnFromTheFirstByteNotTaken) {
         std::size_t take;
         std::vector<int> failures;
     };
+    // clang-format off
     const Case cases[] = {
         {EAGAIN, 0, {24, 24}},
         {EAGAIN, 7, {24, 24}},
         {EPIPE, 3, {25, 25}},
     };
+    // clang-format on
     std::string text;
     for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i);
     for (const Case& c : cases) {
@@ -285,12 +289,14 @@ TEST(Printer, PrinterStatusLinesNameTheFailure) {
         int err;
         int want;
     };
+    // clang-format off
     const Case cases[] = {
         {LP_PSELECD | LP_PERRORP | LP_POUTPA, EIO, ENOSPC},  // paper out
         {LP_PERRORP, EIO, ENODEV},                           // off line
         {LP_PSELECD, EIO, ENODEV},                           // printer error
         {LP_PSELECD | LP_PERRORP, EIO, EIO},                 // nothing to tell
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(LptStatusErrno(c.status, c.err), c.want) << "status " << c.status;
 }
 

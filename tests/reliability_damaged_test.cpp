@@ -48,7 +48,8 @@ struct Findings {
     void Same(const std::string& got, const std::string& want, const std::string& what) {
         if (got != want)
             text << what << ": got " << testing::PrintToString(got.substr(0, 120)) << " (" << got.size()
-                 << " bytes), want " << testing::PrintToString(want.substr(0, 120)) << " (" << want.size() << " bytes)\n";
+                 << " bytes), want " << testing::PrintToString(want.substr(0, 120)) << " (" << want.size()
+                 << " bytes)\n";
     }
 };
 
@@ -117,7 +118,8 @@ void DosError(const ScriptedMachine& m, const RunResult& r, bool titles, int num
 // missing CENTURY.LGG empty).
 void Unchanged(const ScriptedMachine& m, const Folder& before, Findings& f) {
     Folder now = Snapshot(m.dir);
-    if (!before.count("CENTURY.LGG") && now.count("CENTURY.LGG") && now["CENTURY.LGG"].empty()) now.erase("CENTURY.LGG");
+    if (!before.count("CENTURY.LGG") && now.count("CENTURY.LGG") && now["CENTURY.LGG"].empty())
+        now.erase("CENTURY.LGG");
     f.Expect(now == before, "the folder is as it was");
 }
 
@@ -170,6 +172,7 @@ void Chmod(const TempDir& d, const char* name, mode_t mode) { ::chmod(d.File(nam
 
 // --- The year file -----------------------------------------------------
 
+// clang-format off
 const std::vector<Row> kYearRows = {
     {"an empty year file", "a new year: the owner is asked, Esc writes the whole year", Program::LogBook, User::Any,
      [](TempDir& d) {
@@ -275,7 +278,7 @@ const std::vector<Row> kYearRows = {
          f.Same(saved.substr(72, 2), std::string(1, static_cast<char>(typedLine & 0xFF)) + static_cast<char>(typedLine >> 8), "LastDayLine");
      }},
 };
-
+// clang-format on
 
 // LastDayLine out of range: the first page stays inside the log.
 std::vector<Row> LastDayRows() {
@@ -284,7 +287,10 @@ std::vector<Row> LastDayRows() {
         int stored;
         int top;
         const char* name;
-    } cases[] = {{-5, 1, "LastDayLine -5"}, {0, 1, "LastDayLine 0"}, {301, 288, "LastDayLine 301"}, {32767, 288, "LastDayLine 32767"}};
+    } cases[] = {{-5, 1, "LastDayLine -5"},
+                 {0, 1, "LastDayLine 0"},
+                 {301, 288, "LastDayLine 301"},
+                 {32767, 288, "LastDayLine 32767"}};
     for (const auto& c : cases) {
         rows.push_back({c.name, "the first page starts at line 1 or 288", Program::LogBook, User::Any,
                         [stored = c.stored](TempDir& d) {
@@ -297,7 +303,8 @@ std::vector<Row> LastDayRows() {
                             Unchanged(m, before, f);
                             const std::string text = m.console.ShotNamed("grid").text;
                             const std::string row2 = text.substr(text.find('\n') + 1);
-                            f.Expect(row2.rfind(top == 1 ? "█07/20│" : "█ 2/88│", 0) == 0, "row 2 shows line " + std::to_string(top));
+                            f.Expect(row2.rfind(top == 1 ? "█07/20│" : "█ 2/88│", 0) == 0,
+                                     "row 2 shows line " + std::to_string(top));
                         }});
     }
     return rows;
@@ -333,6 +340,7 @@ std::string UnshowableYear() {
     return file;
 }
 
+// clang-format off
 const std::vector<Row> kFieldRows = {
     {"MBF cost fields at the ends of their range",
      "huge and tiny costs show in a five-character exponent form (-2E38 and 2E+38, which a save stores as the "
@@ -437,6 +445,7 @@ const std::vector<Row> kFieldRows = {
          f.Same(Lines(saved)[1].substr(0, 5) + Lines(saved)[1].substr(23), loaded.substr(0, 5) + loaded.substr(23), "the rest of line 1");
      }},
 };
+// clang-format on
 
 // Record 1 of CENTURY.LGG with every field at the largest MBF magnitude.
 std::string LargestRecord1() {
@@ -446,6 +455,7 @@ std::string LargestRecord1() {
     return rec;
 }
 
+// clang-format off
 const std::vector<Row> kCenturyFieldRows = {
     {"CENTURY.LGG record 1 at the largest MBF magnitudes (log-book)",
      "the earlier years add into the lifetime totals without overflow; the totals page prints all 25 lines",
@@ -483,6 +493,7 @@ const std::vector<Row> kCenturyFieldRows = {
          f.Expect(m.Printed().size() > 0 && m.Printed().back() == '\x8c', "the page printed");
      }},
 };
+// clang-format on
 
 // --- The titles file ---------------------------------------------------
 
@@ -510,12 +521,13 @@ std::string HostileTitleFile() { return TitleFile(kHostileName, "\x1b[0m\x1c\x1c
 std::string Record1() {
     std::string rec(116, '\0');
     rec[2] = '\x60';
-    rec[3] = '\x83';                        // 7
+    rec[3] = '\x83';                             // 7
     rec[84 + 6] = '\x16', rec[84 + 7] = '\x8b';  // 1200 (double)
     rec[108 + 6] = '\x16', rec[108 + 7] = '\x8b';
     return rec;
 }
 
+// clang-format off
 const std::vector<Row> kTitleRows = {
     {"a titles file of 25 lines (log-book)", "DOS ERROR # 62 at start-up, nothing written", Program::LogBook, User::Any,
      [](TempDir& d) { d.Write("LOGTITLE.LGG", ShortTitles()); }, [](ScriptedConsole& k) { k.Type("1988\r"); },
@@ -604,11 +616,13 @@ const std::vector<Row> kTitleRows = {
          f.Same(m.console.Screen().RowBytes(2).substr(1, 78), line1.substr(0, 78), "line 1");
      }},
 };
+// clang-format on
 
 // --- The century file, the data folder, the printer ----------------------
 
 void CenturyFolder(TempDir& d) { ::mkdir(d.File("CENTURY.LGG").c_str(), 0777); }
 
+// clang-format off
 const std::vector<Row> kPlaceRows = {
     {"CENTURY.LGG a folder (log-book)", "DOS ERROR # 75 at start-up, nothing written", Program::LogBook, User::Any,
      [](TempDir& d) {
@@ -778,6 +792,7 @@ const std::vector<Row> kPlaceRows = {
          f.Expect(m.dir.Read("CENTURY.LGG").value_or("").size() == 116, "record 1 saved");
      }},
 };
+// clang-format on
 
 // --- Special files, links, huge files in place of the data files ----------
 
@@ -836,8 +851,8 @@ std::vector<Row> SpecialFileRows() {
                                     k.Type(" ");
                                 }
                             },
-                            [program = place.program](const ScriptedMachine& m, const RunResult& r, const Folder& before,
-                                                      Findings& f) {
+                            [program = place.program](const ScriptedMachine& m, const RunResult& r,
+                                                      const Folder& before, Findings& f) {
                                 DosError(m, r, program == Program::Titles, 75, f);
                                 Unchanged(m, before, f);
                             }});
@@ -851,6 +866,7 @@ bool IsLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// clang-format off
 const std::vector<Row> kLinkRows = {
     {"a dangling link as CENTURY.LGG (log-book)", "DOS ERROR # 75 at start-up; nothing is created where it points",
      Program::LogBook, User::Any,
@@ -941,6 +957,7 @@ const std::vector<Row> kLinkRows = {
          f.Same(m.dir.Read("CENTURY.LGG").value_or("").substr(0, 116), Record1(), "record 1 kept");
      }},
 };
+// clang-format on
 
 TEST(DamagedFiles, YearFiles) { RunRows(kYearRows); }
 TEST(DamagedFiles, LastDayLineOutOfRange) { RunRows(LastDayRows()); }
@@ -960,8 +977,8 @@ TEST(LedgerOutput, ALogBookFileIsNeverTheOutput) {
     struct Case {
         const char* command;
         std::string output;  // relative to the folder
-    } cases[] = {{"export", "LOG1988.LGG"}, {"export", "log1988.lgg"}, {"totals", "CENTURY.LGG"},
-                 {"totals", "Logtitle.lgg"}, {"export", "LPT1"},       {"totals", "elsewhere/link.csv"},
+    } cases[] = {{"export", "LOG1988.LGG"},  {"export", "log1988.lgg"}, {"totals", "CENTURY.LGG"},
+                 {"totals", "Logtitle.lgg"}, {"export", "LPT1"},        {"totals", "elsewhere/link.csv"},
                  {"export", "hard.csv"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " -o " + c.output);

@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,7 +103,8 @@ Outcome Run(const Scenario& s, const Keys& work, int failAt = 0, int err = 0,
 }
 
 const Scenario kYearSave{
-    "change a year and leave with Esc", false,
+    "change a year and leave with Esc",
+    false,
     [](TempDir& d) {
         d.Write("LOGTITLE.LGG", TitleFile("Jo Pilot", "CFI12345", DefaultTitles()));
         d.Write(kYearFile, TwoFlightYear());
@@ -114,7 +115,8 @@ const Scenario kYearSave{
 };
 
 const Scenario kNewYear{
-    "a new year: the owner, a first entry, Esc", false,
+    "a new year: the owner, a first entry, Esc",
+    false,
     [](TempDir& d) {
         d.Write("LOGTITLE.LGG", TitleFile("Jo Pilot", "CFI12345", DefaultTitles()));
         d.Write("CENTURY.LGG", OldCentury());
@@ -126,7 +128,8 @@ const Scenario kNewYear{
 // F2, four empty answers and Enter at the sub-fields: every line up to the
 // last day is printed. A change typed before it must survive any failure.
 const Scenario kPrintJob{
-    "change a year, print it with F2, leave with Esc", false,
+    "change a year, print it with F2, leave with Esc",
+    false,
     [](TempDir& d) {
         d.Write("LOGTITLE.LGG", TitleFile("Jo Pilot", "CFI12345", DefaultTitles()));
         d.Write(kYearFile, TwoFlightYear());
@@ -138,7 +141,8 @@ const Scenario kPrintJob{
 };
 
 const Scenario kTitles{
-    "change a title and a total, leave with End", true,
+    "change a title and a total, leave with End",
+    true,
     [](TempDir& d) {
         d.Write("LOGTITLE.LGG", TitleFile("Pat Flyer", "ATP 42", DefaultTitles()));
         d.Write("CENTURY.LGG", OldCentury());
@@ -148,7 +152,8 @@ const Scenario kTitles{
 };
 
 const Scenario kFirstTitles{
-    "first use: name and ID asked, no century file", true,
+    "first use: name and ID asked, no century file",
+    true,
     [](TempDir& d) { d.Write("LOGTITLE.LGG", TitleFile("", "", DefaultTitles())); },
     [](ScriptedConsole& k) { k.Type("Jane Q. Pilot\r").Type("CFI 123456\r"); },
     [](ScriptedConsole& k) { k.Type("SEL").Extended(scan::End); },
@@ -160,7 +165,8 @@ struct ErrorCase {
 };
 
 std::string ErrorMessage(bool titles, int number) {
-    return titles ? " DOS ERROR # " + std::to_string(number) + " Press <Any Key>." : "DOS ERROR # " + std::to_string(number) + " ";
+    return titles ? " DOS ERROR # " + std::to_string(number) + " Press <Any Key>."
+                  : "DOS ERROR # " + std::to_string(number) + " ";
 }
 
 bool ShowsMessage(const Outcome& o, bool titles, const std::string& message) {
@@ -218,7 +224,8 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
                          failing.name + ") fails with errno " + std::to_string(e.err));
             ++runs;
             const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err);
-            const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            const int failuresBefore =
+                testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             // The run failed at the same operation as it ran without the
             // failure, and ended on it with its number: a data file is
             // never tried again (only a printer is).
@@ -278,20 +285,20 @@ class FileFaultTableTest : public testing::TestWithParam<FileFaultCase> {};
 TEST_P(FileFaultTableTest, EveryOperationFailsOnce) { FileFaultTable(*GetParam().scenario, GetParam().error); }
 
 std::vector<FileFaultCase> FileFaultCases() {
+    // clang-format off
     const std::pair<const char*, const Scenario*> scenarios[] = {
         {"YearFileAndCenturyRecord", &kYearSave}, {"NewYear", &kNewYear},          {"SpoolFilesOfAPrintJob", &kPrintJob},
         {"TitlesFileAndRecordOne", &kTitles},     {"TitlesOnFirstUse", &kFirstTitles},
     };
-    const std::pair<const char*, ErrorCase> errors[] = {{"DiskFull", {ENOSPC, 61}},
-                                                        {"ReadOnlyDisk", {EROFS, 70}},
-                                                        {"PermissionDenied", {EACCES, 70}},
-                                                        {"DiskNotReady", {ENOMEDIUM, 71}},
-                                                        {"QuotaExceeded", {EDQUOT, 61}},
-                                                        {"FileBusyEnds", {EBUSY, 70}},
-                                                        {"FileWouldBlockEnds", {EAGAIN, 70}}};
+    // clang-format on
+    const std::pair<const char*, ErrorCase> errors[] = {
+        {"DiskFull", {ENOSPC, 61}},          {"ReadOnlyDisk", {EROFS, 70}},   {"PermissionDenied", {EACCES, 70}},
+        {"DiskNotReady", {ENOMEDIUM, 71}},   {"QuotaExceeded", {EDQUOT, 61}}, {"FileBusyEnds", {EBUSY, 70}},
+        {"FileWouldBlockEnds", {EAGAIN, 70}}};
     std::vector<FileFaultCase> cases;
     for (const auto& [scenarioName, scenario] : scenarios)
-        for (const auto& [errorName, error] : errors) cases.push_back({std::string(scenarioName) + "_" + errorName, scenario, error});
+        for (const auto& [errorName, error] : errors)
+            cases.push_back({std::string(scenarioName) + "_" + errorName, scenario, error});
     return cases;
 }
 
@@ -326,7 +333,8 @@ void PrinterFaultTable(const Scenario& s, const PrinterCase& c) {
             trace->failAt = n;
             trace->err = c.err;
             trace->takeHalf = c.takeHalf;
-            const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            const int failuresBefore =
+                testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             const Outcome o = Run(s, s.workKeys, 0, 0, trace);
             const bool retried = c.number == 24 || c.number == 25;
             EXPECT_TRUE(o.result.ended);
@@ -371,9 +379,9 @@ TEST_P(PrinterFaultTableTest, EveryCallFailsOnce) { PrinterFaultTable(*GetParam(
 
 std::vector<PrinterFaultCase> PrinterFaultCases() {
     const std::pair<const char*, const Scenario*> scenarios[] = {{"LogBook", &kPrintJob}, {"TitlesProgram", &kTitles}};
-    const PrinterCase printers[] = {{"NotReady", EAGAIN, 24, false},    {"NotReadyMidWrite", EAGAIN, 24, true},
-                                    {"DeviceFault", EPIPE, 25, false},  {"DeviceFaultMidWrite", EPIPE, 25, true},
-                                    {"OutOfPaper", ENOSPC, 27, true},   {"IoError", EIO, 57, false}};
+    const PrinterCase printers[] = {{"NotReady", EAGAIN, 24, false},   {"NotReadyMidWrite", EAGAIN, 24, true},
+                                    {"DeviceFault", EPIPE, 25, false}, {"DeviceFaultMidWrite", EPIPE, 25, true},
+                                    {"OutOfPaper", ENOSPC, 27, true},  {"IoError", EIO, 57, false}};
     std::vector<PrinterFaultCase> cases;
     for (const auto& [scenarioName, scenario] : scenarios)
         for (const PrinterCase& p : printers) cases.push_back({std::string(scenarioName) + "_" + p.name, scenario, p});
@@ -458,7 +466,8 @@ TEST(FullDisk, ASmallTmpfsFilledBeforeTheSave) {
         std::ofstream filler(disk + "/filler" + std::to_string(++fills), std::ios::binary);
         const std::string block(4096, 'x');
         while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
-        for (int i = 0; std::ofstream(disk + "/inode" + std::to_string(fills) + "-" + std::to_string(i)) && i < 1000; ++i) {
+        for (int i = 0; std::ofstream(disk + "/inode" + std::to_string(fills) + "-" + std::to_string(i)) && i < 1000;
+             ++i) {
         }
     };
     hook.fill = [&] {

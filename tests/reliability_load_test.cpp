@@ -72,7 +72,9 @@ std::string DateOf(int n) {
     if (n == 300) return "12/31";
     int month = 0, day = n;
     while (day > days[month]) day -= days[month++];
-    const auto two = [](int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); };
+    const auto two = [](int v) {
+        return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+    };
     return two(month + 1) + "/" + two(day);
 }
 
@@ -242,11 +244,10 @@ TEST(LoadHeld, AFullYearAtItsLimitsOverTwoHundredYears) {
         std::snprintf(label, sizeof label, "%2d.- ", c);
         std::string title = c == 31 ? "TOTAL$" : titles[i - 7];
         title.resize(6, ' ');
-        const std::string line =
-            c <= 27 ? "      " + std::string(label) + title + " = " + Hours(sums[i]) + "  " + Hours(sums[i]) + "     " +
-                          Hours(sums[i] + prior[i])
-                    : "      " + std::string(label) + title + " = " + Money(sums[i]) + "  " + Money(sums[i]) + "     " +
-                          Money(sums[i] + prior[i]);
+        const std::string line = c <= 27 ? "      " + std::string(label) + title + " = " + Hours(sums[i]) + "  " +
+                                               Hours(sums[i]) + "     " + Hours(sums[i] + prior[i])
+                                         : "      " + std::string(label) + title + " = " + Money(sums[i]) + "  " +
+                                               Money(sums[i]) + "     " + Money(sums[i] + prior[i]);
         EXPECT_NE(totals.find(line + "\r\n"), std::string::npos) << line;
     }
 
@@ -264,7 +265,9 @@ TEST(LoadHeld, AFullYearAtItsLimitsOverTwoHundredYears) {
         EXPECT_EQ(SingleValue(after, rec + static_cast<std::size_t>(c - 7) * 4),
                   static_cast<float>(sums[static_cast<std::size_t>(c)]));
     }
-    for (int c = 28; c <= 31; ++c) EXPECT_EQ(DoubleValue(after, rec + 84 + static_cast<std::size_t>(c - 28) * 8), sums[static_cast<std::size_t>(c)]);
+    for (int c = 28; c <= 31; ++c)
+        EXPECT_EQ(DoubleValue(after, rec + 84 + static_cast<std::size_t>(c - 28) * 8),
+                  sums[static_cast<std::size_t>(c)]);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -255,6 +255,7 @@ TEST(TwoWindows, AKilledProgramLeavesNoLockBehind) {
 // Two programs write their records of CENTURY.LGG at the same moment; each
 // record ends up as that program leaves it when it runs alone.
 TEST(TwoWindows, ProgramsLeavingAtTheSameMomentKeepEachOthersRecords) {
+    // clang-format off
     struct Case {
         const char* name;
         bool titlesA;
@@ -267,6 +268,7 @@ TEST(TwoWindows, ProgramsLeavingAtTheSameMomentKeepEachOthersRecords) {
         {"1988 and 1989, one hang-up closes both", false, Year("1988", true), 1988, Year("1989", true), 1989},
         {"the titles program and 1988", true, Titles(), 1900, Year("1988"), 1988},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string aloneA = AloneCentury(c.titlesA, c.a);
@@ -317,7 +319,7 @@ TEST(Crash, BetweenTheTwoRenamesTheNextSaveMakesYearAndCenturyAgree) {
     });
     ASSERT_EQ(killed.Wait().status, -SIGKILL);
     EXPECT_EQ(d.Read("LOG1988.LGG").value().at(86), '0');  // the year was renamed
-    EXPECT_EQ(d.Read("CENTURY.LGG").value(), oldCentury);   // its record was not
+    EXPECT_EQ(d.Read("CENTURY.LGG").value(), oldCentury);  // its record was not
     int leftovers = 0;
     for (const std::string& name : d.List()) leftovers += name.rfind(".CENTURY.LGG.tmp-", 0) == 0;
     EXPECT_EQ(leftovers, 1);

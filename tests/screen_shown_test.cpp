@@ -30,12 +30,14 @@ TEST(ScreenShown, ErasingInALineInputReachesTheTerminal) {
         const char* answer;
         const char* field;  // the row as the terminal shows it at the end
     };
+    // clang-format off
     const Case cases[] = {
         {"backspace", {Key::Char('1'), Key::Char('9'), Key::Char(ch::Backspace)}, "1", "Q: 1▒▒▒"},
         {"left", {Key::Char('1'), Key::Char('9'), Key::Extended(scan::Left)}, "1", "Q: 1▒▒▒"},
         {"esc", {Key::Char('1'), Key::Char('9'), Key::Char(ch::Esc)}, "", "Q: ▒▒▒▒"},
         {"esc then more", {Key::Char('1'), Key::Char(ch::Esc), Key::Char('8')}, "8", "Q: 8▒▒▒"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ScriptedConsole con;
         con.Screen().Print(Cp437("Q: ▒▒▒▒\x1d\x1d\x1d\x1d"));

@@ -45,6 +45,7 @@ std::string EntryText(const Entry& e) {
 // (E, "MEL") hours, 27 total time, 28 ("FUEL") cost. Line 3 never had its
 // tail number filled in, line 4 never its make and model. Lines 3 to 5 hold
 // 0.7, 0.2 and 0.1 in column D: in binary they add up to just below 1.
+// clang-format off
 const std::vector<Entry> kYear = {
     {"06/30", "C172", "N123A", {{7, " 1"}, {10, "1.5"}, {27, " 1.5"}, {28, "   45"}}},
     {"07/01", "PA28", "N456B", {{7, " 1"}, {11, "2.0"}, {27, " 2.0"}, {28, "   60"}}},
@@ -52,6 +53,7 @@ const std::vector<Entry> kYear = {
     {"07/31", "", "N456B", {{7, " 1"}, {10, "0.2"}, {11, "0.1"}, {27, "  .3"}, {28, " 12.5"}}},
     {"08/02", "PA28", "N789C", {{7, " 1"}, {10, "0.1"}, {27, "  .1"}, {28, "    5"}}},
 };
+// clang-format on
 
 std::vector<std::string> SplitLines(const std::string& dump) {
     std::vector<std::string> rows;
@@ -102,7 +104,8 @@ ColumnTitles DefaultTitles(ScriptedMachine& m) {
     m.InstallDefaultTitles();
     const TitleSet set = ReadTitleSet(m.data);
     ColumnTitles titles;
-    for (int c = FirstTitledColumn; c <= LastTitledColumn; ++c) titles[static_cast<std::size_t>(c)] = FitTitle(set.Title(c));
+    for (int c = FirstTitledColumn; c <= LastTitledColumn; ++c)
+        titles[static_cast<std::size_t>(c)] = FitTitle(set.Title(c));
     titles[31] = "TOTAL$";
     return titles;
 }
@@ -145,6 +148,7 @@ struct RangeCase {
     const char* status;  // row 16 after the dialog, trailing blanks dropped
 };
 
+// clang-format off
 const RangeCase kRanges[] = {
     {"month of July", Selection::Mode::Sum, {"07", "07", "", ""}, 1, 2, 4, "          07/01 to 07/31"},
     {"one day", Selection::Mode::Sum, {"07/15", "07/15", "", ""}, 1, 3, 3, "          07/15 to 07/15"},
@@ -161,6 +165,7 @@ const RangeCase kRanges[] = {
     {"small x is an answer", Selection::Mode::Sum, {"x", "x", "x", "x"}, 1, 1, 301,
      "                         Sum all.     06/30 to xxxxx"},
 };
+// clang-format on
 
 TEST(SelectionDialog, RangeAndStatusRow) {
     for (const RangeCase& rc : kRanges) {
@@ -193,6 +198,7 @@ TEST(SelectionDialog, FiltersMarksAndTotalsOnly) {
         std::string marked;  // letters
         bool totalsOnly;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty filters", {"", "", "", ""}, "\r", "_____", "_____", "", false},
         {"filters as typed", {"", "", "C1", "N789CX"}, "\r", "C1", "N789CX", "", false},
@@ -201,6 +207,7 @@ TEST(SelectionDialog, FiltersMarksAndTotalsOnly) {
         {"letters up to T", {"", "", "", ""}, "TS\r", "_____", "_____", "ST", false},
         {"Z switches totals only", {"", "", "", ""}, "ZzZZ\r", "_____", "_____", "", true},
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Bench b;
@@ -245,6 +252,7 @@ TEST(SelectionDialog, AbortingKeepsOrSwitchesMarks) {
         std::string subKeys;
         std::string marked;  // the marks after the dialog
     };
+    // clang-format off
     const Case cases[] = {
         {"X at the start date", {"X"}, "", "D"},
         {"X at the end date", {"07", "X"}, "", "D"},
@@ -252,6 +260,7 @@ TEST(SelectionDialog, AbortingKeepsOrSwitchesMarks) {
         {"X at the tail number", {"07", "07", "", "X"}, "", "D"},
         {"Esc in the sub-field step", {"", "", "", ""}, "AB\x1b", "AB"},
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Bench b;
@@ -308,6 +317,7 @@ TEST(SumSelected, CountsTheLinesThatPassTheFiltersAndMarks) {
         std::vector<int> marks;
         std::vector<int> counted;
     };
+    // clang-format off
     const Case cases[] = {
         {"everything", 1, 301, "_____", "_____", {}, {}},
         {"range only", 2, 4, "_____", "_____", {}, {2, 3, 4}},
@@ -320,6 +330,7 @@ TEST(SumSelected, CountsTheLinesThatPassTheFiltersAndMarks) {
         {"either mark", 1, 5, "_____", "_____", {11, 9}, {2, 4}},
         {"a mark with no value anywhere", 1, 301, "_____", "_____", {26}, {}},
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Bench b;
@@ -381,7 +392,8 @@ TEST(BalanceYear, AddsEveryLineWithoutFilters) {
     expected[29] = 100;
     expected[30] = 2.5;
     expected[31] = 245;
-    for (int c = 7; c <= 31; ++c) EXPECT_DOUBLE_EQ(b.ab.sums.yearTotals[static_cast<std::size_t>(c)], expected[static_cast<std::size_t>(c)]) << c;
+    for (int c = 7; c <= 31; ++c)
+        EXPECT_DOUBLE_EQ(b.ab.sums.yearTotals[static_cast<std::size_t>(c)], expected[static_cast<std::size_t>(c)]) << c;
     EXPECT_EQ(b.ab.screen.RowText(StatusRow).substr(0, 12), " BALANCING  ");
     EXPECT_EQ(b.ab.screen.DumpColors().substr(15 * 81, 12), "BBBBBBBBBBB.");
     EXPECT_FALSE(b.ab.screen.CursorVisible());
@@ -418,7 +430,8 @@ TEST(SumsBox, GoldenWithMarksAndNumberTexts) {
               "║ DUAL=0     ║*CFI =0     ║ TT  =1.2345║ FUEL=142.5 ║ MISC=0     ║ RENT=1.5E-0║ \n"
               "╚════════════╩════════════╩════════════╩════════════╩════════════╩════════════╝ \n");
     const std::string colors = b.ab.screen.DumpColors().substr(16 * 81, 6 * 81);
-    for (int r = 0; r < 6; ++r) EXPECT_EQ(colors.substr(static_cast<std::size_t>(r) * 81, 80), std::string(79, 'P') + ".");
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(colors.substr(static_cast<std::size_t>(r) * 81, 80), std::string(79, 'P') + ".");
     EXPECT_EQ(b.ab.screen.Row(), 7);
     EXPECT_EQ(b.ab.screen.Col(), 33);
     EXPECT_TRUE(b.ab.screen.CursorVisible());
@@ -468,6 +481,7 @@ TEST(SumsRun, F3ShowsTheSumsOfTheChosenLines) {
         const char* box;
         std::vector<Entry> extra = {};
     };
+    // clang-format off
     const Case cases[] = {
         {"start and end 07", {"07", "07", "", ""}, "\r", "LDG=4 SEL=.9 MEL=2.1 TT=3 FUEL=92.5"},
         {"start matching nothing", {"09", "07", "", ""}, "\r", "LDG=5 SEL=2.4 MEL=2.1 TT=4.5 FUEL=137.5"},
@@ -480,6 +494,7 @@ TEST(SumsRun, F3ShowsTheSumsOfTheChosenLines) {
         {"a negative value passes its mark", {"", "", "", ""}, "F\r", "LDG=1 *SES=-.5 TT=-.5 FUEL=10",
          {{"08/03", "C172", "N123A", {{7, " 1"}, {12, "-.5"}, {27, " -.5"}, {28, "   10"}}}}},
     };
+    // clang-format on
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         LogRun run(tc.extra);

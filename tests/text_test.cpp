@@ -16,6 +16,7 @@ TEST(Text, FieldsCutAndFilledAtTheEdges) {
         std::size_t n;
         std::string first, last, padded;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"", 0, "", "", ""},
         {"", 3, "", "", "   "},
@@ -23,6 +24,7 @@ TEST(Text, FieldsCutAndFilledAtTheEdges) {
         {"abcdef", 2, "ab", "ef", "ab"},
         {"ab", 5, "ab", "ab", "ab   "},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "' n=" + std::to_string(c.n));
         EXPECT_EQ(First(c.text, c.n), c.first);

@@ -17,6 +17,7 @@ TEST(TonePacer, ASequenceKeepsItsLengthWhateverIsLostBetweenItsTones) {
         microseconds askedAfterPreviousEnd;  // negative: asked before it ended
         bool follows;                        // continues the previous time line
     };
+    // clang-format off
     const Step steps[] = {
         {microseconds(0), true},      // asked right at the end
         {microseconds(900), true},    // a row drawn, the process woke late
@@ -25,6 +26,7 @@ TEST(TonePacer, ASequenceKeepsItsLengthWhateverIsLostBetweenItsTones) {
         {microseconds(5001), false},  // after a pause: a new time line
         {microseconds(0), true},
     };
+    // clang-format on
     TonePacer pacer(std::chrono::milliseconds(5));
     auto end = pacer.Next(t0, tone);
     EXPECT_EQ(end, t0 + tone);

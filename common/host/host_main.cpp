@@ -33,8 +33,9 @@ constexpr int VersionCode = 1000;
 // A word as the shell reads it back unchanged: a path with blanks, quotes
 // or $ in it must not turn the suggested command into another one.
 std::string ShellWord(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789_/.,:+=@%-") == std::string::npos;
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_/.,:+=@%-") == std::string::npos;
     if (plain) return word;
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -50,8 +51,8 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args,
-                                   std::ostream& out, std::ostream& err) {
+std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args, std::ostream& out,
+                                   std::ostream& err) {
     bool help = false, version = false;
     try {
         ParseCommandOptions(
@@ -96,9 +97,9 @@ std::optional<std::string> TitlesFileHint(const std::string& program, const std:
     const DataDir dir(folder, errors);
     const std::string where = AbsoluteFolder(folder);
     const std::string path = dir.PathFor("LOGTITLE.LGG");
-    const std::string start =
-        installedTitles ? "cp " + ShellWord(*installedTitles) + " " + ShellWord(where + "/")
-                        : "copy a first LOGTITLE.LGG into it (./run in the source tree puts one there)";
+    const std::string start = installedTitles
+                                  ? "cp " + ShellWord(*installedTitles) + " " + ShellWord(where + "/")
+                                  : "copy a first LOGTITLE.LGG into it (./run in the source tree puts one there)";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) {
@@ -125,8 +126,8 @@ std::optional<std::string> TitlesFileHint(const std::string& program, const std:
 }
 
 int RunOnHost(int argc, char** argv, const HostProgram& program) {
-    if (const auto status = AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                            std::cerr)) {
+    if (const auto status =
+            AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr)) {
         std::cout.flush();
         return std::cout.good() ? *status : 1;
     }

@@ -26,8 +26,8 @@ int RunOnHost(int argc, char** argv, const HostProgram& program);
 // What the arguments ask for without taking the terminal: the status to
 // exit with after --help, --version or a refused argument, or nothing when
 // the program is to run.
-std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args,
-                                   std::ostream& out, std::ostream& err);
+std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args, std::ostream& out,
+                                   std::ostream& err);
 
 // The first titles file installed beside the programs
 // (PREFIX/share/airledger/LOGTITLE.LGG for PREFIX/bin/airbook), if there is one.

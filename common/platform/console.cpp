@@ -53,8 +53,7 @@ std::string LineInput(Console& console, int maxLength) {
         case ch::Esc:
             while (!typed.empty()) restoreLast();
             continue;
-        default:
-            break;
+        default: break;
         }
         if (key.ch < 32 || key.ch == 127) continue;
         if (static_cast<int>(typed.size()) >= limit) {

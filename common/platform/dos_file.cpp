@@ -17,7 +17,6 @@
 
 namespace air {
 
-
 int DataFileError(int err) {
     switch (err) {
     case EAGAIN:
@@ -221,7 +220,8 @@ int DataDir::MakeTemporary(const std::string& target, Spare& temp) {
         // Locked as ours: a program starting meanwhile never takes it for a
         // leftover. One that got to it first (between the two calls) has
         // removed it, and a new one is made.
-        struct stat mine {}, named {};
+        struct stat mine {
+        }, named{};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && ::stat(buf.data(), &named) == 0 &&
             mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
             temp.path.assign(buf.data());
@@ -397,8 +397,7 @@ void DataDir::RemoveLeftovers() {
         if (fd < 0) continue;
         struct stat st {};
         // A running program keeps its temporary files locked.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
         ::close(fd);
     }
 }

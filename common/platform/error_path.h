@@ -32,8 +32,8 @@ int DosErrorFromErrno(int err);
 
 // The end of a program run, carried from wherever it was decided to main.
 struct ProgramEnd {
-    int status = 0;           // process exit status
-    std::string startProgram; // a program to start in our place (full path)
+    int status = 0;            // process exit status
+    std::string startProgram;  // a program to start in our place (full path)
 };
 
 class ErrorPath {

@@ -42,8 +42,7 @@ std::optional<std::string> HostSystem::FindProgram(const std::string& name) {
             }
             std::string full = dir + "/" + candidate;
             struct stat st {};
-            if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
-                return full;
+            if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
             if (end == std::string::npos) break;
             start = end + 1;
         }

@@ -66,8 +66,7 @@ void TextScreen::Put(std::uint8_t byte) {
         pending_ = false;
         if (row_ < Rows) ++row_;
         return;
-    default:
-        break;
+    default: break;
     }
     PutGlyph(byte);
 }

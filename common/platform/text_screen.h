@@ -39,6 +39,7 @@ struct ColorPair {
     char code = '.';  // its letter in a colour dump
 };
 
+// clang-format off
 inline constexpr ColorPair ColorPairs[] = {
     {7, 0, '.'},   // Normal
     {0, 7, 'H'},   // Bar
@@ -48,6 +49,7 @@ inline constexpr ColorPair ColorPairs[] = {
     {31, 0, 'E'},  // Error
     {7, 4, 'R'},   // NotesFrame
 };
+// clang-format on
 
 constexpr const ColorPair& PairOf(ColorRole role) { return ColorPairs[static_cast<int>(role)]; }
 
@@ -111,8 +113,8 @@ public:
     // characters, one per cell, from ColorCode.
     std::string DumpText() const;
     std::string DumpColors() const;
-    std::string RowText(int row) const;  // one row, as UTF-8 glyphs
-    std::string RowBytes(int row) const; // one row, as CP437 bytes
+    std::string RowText(int row) const;   // one row, as UTF-8 glyphs
+    std::string RowBytes(int row) const;  // one row, as CP437 bytes
 
     // One printable character per colour pair, for readable golden files:
     // the letter of its role in ColorPairs; any other pair is '?'.

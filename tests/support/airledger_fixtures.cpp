@@ -13,9 +13,11 @@
 namespace air::test {
 
 const std::vector<std::string>& LedgerTitles() {
+    // clang-format off
     static const std::vector<std::string> titles = {
         "LDG", "NTLDG", "APPR", "PIC", "SIC",   "DUAL",  "CFI", "SEL",  "MEL", "SES", "MES",  "HELO",
         "GLIDER", "TURBIN", "SIM", "DAY", "NIGHT", "IFR", "HOOD", "XC", "TT", "FUEL", "MISC", "RENTAL"};
+    // clang-format on
     return titles;
 }
 
@@ -51,12 +53,9 @@ FixtureLine Logged(const std::string& date, const std::string& makeModel,
     l.remarks = (remarks + std::string(19, '_')).substr(0, 19);
     for (const auto& [column, value] : cells) {
         const int tenths = static_cast<int>(std::lround(value * 10));
-        if (column <= 9)
-            l.counts[column - 7] = static_cast<unsigned char>(std::lround(value) + 10);
-        else if (column <= 26)
-            l.tenths[column - 10] = static_cast<unsigned char>(tenths + 100);
-        else
-            l.totalTenths = tenths;
+        if (column <= 9) l.counts[column - 7] = static_cast<unsigned char>(std::lround(value) + 10);
+        else if (column <= 26) l.tenths[column - 10] = static_cast<unsigned char>(tenths + 100);
+        else l.totalTenths = tenths;
     }
     return l;
 }

@@ -23,8 +23,8 @@ int CapturePrinter::Write(std::string_view bytes, std::size_t& taken) {
 }
 
 std::vector<std::string> DefaultTitles() {
-    return {"LDG", "NTLDG", "APPR", "SEL", "MEL", "SES", "MES", "HELO", "GLIDER", "TURBIN", "SIM", "DAY",
-            "NIGHT", "IFR", "HOOD", "XC", "PIC", "SIC", "DUAL", "CFI", "TT", "FUEL", "MISC", "RENTAL"};
+    return {"LDG",   "NTLDG", "APPR", "SEL", "MEL", "SES", "MES",  "HELO", "GLIDER", "TURBIN", "SIM",  "DAY",
+            "NIGHT", "IFR",   "HOOD", "XC",  "PIC", "SIC", "DUAL", "CFI",  "TT",     "FUEL",   "MISC", "RENTAL"};
 }
 
 std::string TitleFile(const std::string& name, const std::string& id, const std::vector<std::string>& titles) {

@@ -18,12 +18,12 @@ namespace air::test {
 
 // What a CapturePrinter received and how it is to fail.
 struct PrinterLog {
-    std::string bytes;         // every byte the device took
-    int writes = 0;            // Write calls so far
-    int failFromWrite = 0;     // the first Write call (from 1) that fails; 0 never
-    int failures = 0;          // how many calls fail from there on
-    std::size_t takeFirst = 0; // bytes the first failing call still takes
-    int failErrno = EAGAIN;    // device timeout (24)
+    std::string bytes;          // every byte the device took
+    int writes = 0;             // Write calls so far
+    int failFromWrite = 0;      // the first Write call (from 1) that fails; 0 never
+    int failures = 0;           // how many calls fail from there on
+    std::size_t takeFirst = 0;  // bytes the first failing call still takes
+    int failErrno = EAGAIN;     // device timeout (24)
 };
 
 class CapturePrinter : public PrinterDevice {

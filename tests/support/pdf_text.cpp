@@ -1,8 +1,8 @@
 // pdftotext and the printed rows of a layout, side by side.
 #include "support/pdf_text.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +27,8 @@ int Spawn(const std::vector<std::string>& argv, const std::string* out) {
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (out) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int started = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -76,10 +77,8 @@ std::string Squeezed(const std::string& text) {
 std::vector<std::string> Split(const std::string& text, char at) {
     std::vector<std::string> parts(1);
     for (char c : text) {
-        if (c == at)
-            parts.emplace_back();
-        else
-            parts.back() += c;
+        if (c == at) parts.emplace_back();
+        else parts.back() += c;
     }
     return parts;
 }

@@ -61,9 +61,9 @@ private:
 
 // What a FaultyPrinter took and how it is to fail.
 struct PrinterTrace {
-    std::string bytes;    // every byte the device took
-    int calls = 0;        // Open and Write calls so far
-    int failAt = 0;       // the call (from 1) that fails; 0 never
+    std::string bytes;  // every byte the device took
+    int calls = 0;      // Open and Write calls so far
+    int failAt = 0;     // the call (from 1) that fails; 0 never
     int err = 0;
     bool takeHalf = false;  // the failing write still takes half its bytes
 };

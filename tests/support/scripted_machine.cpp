@@ -27,7 +27,8 @@ TempDir::~TempDir() {
     std::error_code ec;
     // Restore write permission in case a test made something read-only.
     for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
-        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
 }
@@ -64,8 +65,8 @@ std::vector<std::string> TempDir::List() const {
 
 ScriptedMachine::ScriptedMachine(std::unique_ptr<PrinterDevice> device)
     : data(dir.Path(), errors),
-      printer(errors, device ? std::move(device) : MakeLptDevice(data)),
-      machine{console, errors, data, printer, system} {
+      printer(errors, device ? std::move(device) : MakeLptDevice(data)), machine{console, errors, data, printer,
+                                                                                 system} {
     ShowScreenBeforeWork(machine);
 }
 

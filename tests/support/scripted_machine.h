@@ -49,10 +49,10 @@ private:
 
 // How a scripted run ended.
 struct RunResult {
-    bool ended = false;        // ProgramEnd was thrown
+    bool ended = false;  // ProgramEnd was thrown
     int status = -1;
-    std::string startProgram;  // program that would be started in our place
-    bool scriptRanOut = false; // the program waited for a key the script lacked
+    std::string startProgram;         // program that would be started in our place
+    bool scriptRanOut = false;        // the program waited for a key the script lacked
     std::optional<int> terminatedBy;  // TerminationRequest escaped the program
 };
 

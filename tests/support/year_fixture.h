@@ -15,8 +15,8 @@ struct FixtureLine {
     std::string tail = "_____";
     unsigned char counts[3] = {10, 10, 10};  // n + 10
     unsigned char tenths[17] = {100, 100, 100, 100, 100, 100, 100, 100, 100,
-                                100, 100, 100, 100, 100, 100, 100, 100};  // 10h + 100
-    int totalTenths = 0;                     // 10 x total time
+                                100, 100, 100, 100, 100, 100, 100, 100};                        // 10h + 100
+    int totalTenths = 0;                                                                        // 10 x total time
     std::string costs[3] = {std::string(4, '\0'), std::string(4, '\0'), std::string(4, '\0')};  // MBF bytes
 };
 
@@ -44,9 +44,9 @@ inline std::string RecordBytes(const FixtureLine& l) {
 inline std::string HeaderBytes(const std::string& lastDayDate, const std::string& idSecond8,
                                const std::string& idFirst8, const std::string& name19, int lastDayLine) {
     std::string r = lastDayDate + idSecond8 + idFirst8 + name19;  // bytes 0-39
-    r += std::string(14, '\0');                                  // 40-53
-    r += "21";                                                   // 54-55
-    r += std::string(16, '\0');                                  // 56-71
+    r += std::string(14, '\0');                                   // 40-53
+    r += "21";                                                    // 54-55
+    r += std::string(16, '\0');                                   // 56-71
     r.push_back(static_cast<char>(lastDayLine & 0xFF));
     r.push_back(static_cast<char>((lastDayLine >> 8) & 0xFF));
     r += std::string(12, '\0');  // 74-85

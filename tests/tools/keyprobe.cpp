@@ -47,10 +47,8 @@ int main(int argc, char** argv) {
             const air::Key k = console->WaitKey();
             ++count;
             char line[32];
-            if (k.IsExtended())
-                std::snprintf(line, sizeof line, "%03d key 0 %d", count, k.scan);
-            else
-                std::snprintf(line, sizeof line, "%03d char %d", count, k.ch);
+            if (k.IsExtended()) std::snprintf(line, sizeof line, "%03d key 0 %d", count, k.scan);
+            else std::snprintf(line, sizeof line, "%03d char %d", count, k.ch);
             s.Print(line);
             s.EndLine();
             Log(line);

@@ -27,7 +27,7 @@ struct ToneEvent {
 class ScriptedConsole : public Console {
 public:
     // Keys the program reads when it waits.
-    ScriptedConsole& Type(std::string_view text);        // plain characters
+    ScriptedConsole& Type(std::string_view text);  // plain characters
     ScriptedConsole& Press(Key key);
     ScriptedConsole& Press(std::uint8_t c) { return Press(Key::Char(c)); }
     ScriptedConsole& Extended(std::uint8_t scanCode) { return Press(Key::Extended(scanCode)); }

@@ -55,8 +55,7 @@ Key Modified(const PcKey& k, int modifier) {
     return Key::Extended(k.plain);
 }
 
-constexpr std::array<PcKey, 10> kNavigationKeys = {kUp, kDown, kRight, kLeft, kHome,
-                                                   kEnd, kPgUp, kPgDn, kIns, kDel};
+constexpr std::array<PcKey, 10> kNavigationKeys = {kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel};
 
 // The Alt form of an extended key, for the "Esc before the sequence" way
 // (rxvt) of sending Alt with a key.
@@ -66,8 +65,7 @@ Key WithAlt(Key key) {
         if (key.scan == k.plain || key.scan == k.ctrl) return Key::Extended(k.alt);
     for (int n = 1; n <= 12; ++n) {
         const PcKey k = FunctionKey(n);
-        if (key.scan == k.plain || key.scan == k.shift || key.scan == k.ctrl)
-            return Key::Extended(k.alt);
+        if (key.scan == k.plain || key.scan == k.shift || key.scan == k.ctrl) return Key::Extended(k.alt);
     }
     return key;
 }
@@ -77,6 +75,7 @@ struct TildeKey {
     int number;
     PcKey key;
 };
+// clang-format off
 const std::array<TildeKey, 20> kTildeKeys = {{
     {1, kHome},  {2, kIns},  {3, kDel},  {4, kEnd},
     {5, kPgUp},  {6, kPgDn}, {7, kHome}, {8, kEnd},
@@ -85,6 +84,7 @@ const std::array<TildeKey, 20> kTildeKeys = {{
     {18, FunctionKey(7)},  {19, FunctionKey(8)},  {20, FunctionKey(9)},
     {21, FunctionKey(10)}, {23, FunctionKey(11)}, {24, FunctionKey(12)},
 }};
+// clang-format on
 
 // Keys whose xterm form ends in a letter: "ESC [ A", "ESC O A", "ESC [ 1 ; 5 A".
 struct LetterKey {
@@ -92,12 +92,14 @@ struct LetterKey {
     PcKey key;
     bool csiPlain;  // also sent unmodified as "ESC [ x"
 };
+// clang-format off
 const std::array<LetterKey, 10> kLetterKeys = {{
     {'A', kUp, true},    {'B', kDown, true},  {'C', kRight, true}, {'D', kLeft, true},
     {'H', kHome, true},  {'F', kEnd, true},
     {'P', FunctionKey(1), false}, {'Q', FunctionKey(2), false},
     {'R', FunctionKey(3), false}, {'S', FunctionKey(4), false},
 }};
+// clang-format on
 
 // Alt with a character key (sent as Esc and the character) on the PC.
 std::optional<std::uint8_t> AltScanFor(std::uint8_t c) {
@@ -125,8 +127,7 @@ KeyDecoder::KeyDecoder() {
     for (const LetterKey& lk : kLetterKeys) {
         add(ss3 + lk.final, Key::Extended(lk.key.plain));
         if (lk.csiPlain) add(csi + lk.final, Key::Extended(lk.key.plain));
-        for (int m = 2; m <= 8; ++m)
-            add(csi + "1;" + std::to_string(m) + lk.final, Modified(lk.key, m));
+        for (int m = 2; m <= 8; ++m) add(csi + "1;" + std::to_string(m) + lk.final, Modified(lk.key, m));
     }
     for (const TildeKey& tk : kTildeKeys) {
         const std::string n = csi + std::to_string(tk.number);
@@ -138,16 +139,14 @@ KeyDecoder::KeyDecoder() {
         add(n + "@", Key::Extended(tk.key.ctrl));
     }
     // rxvt's shifted ("ESC [ a") and Ctrl ("ESC O a") cursor keys.
-    const std::array<std::pair<char, PcKey>, 4> rxvtArrows = {
-        {{'a', kUp}, {'b', kDown}, {'c', kRight}, {'d', kLeft}}};
+    const std::array<std::pair<char, PcKey>, 4> rxvtArrows = {{{'a', kUp}, {'b', kDown}, {'c', kRight}, {'d', kLeft}}};
     for (const auto& [c, k] : rxvtArrows) {
         add(csi + c, Key::Extended(k.shift));
         add(ss3 + c, Key::Extended(k.ctrl));
     }
     add(csi + "Z", Key::Extended(scan::ShiftTab));
     // The Linux console's F1 to F5.
-    for (int i = 0; i < 5; ++i)
-        add(csi + "[" + static_cast<char>('A' + i), Key::Extended(FunctionKey(i + 1).plain));
+    for (int i = 0; i < 5; ++i) add(csi + "[" + static_cast<char>('A' + i), Key::Extended(FunctionKey(i + 1).plain));
     // The numeric keypad in application mode sends its characters as SS3.
     add(ss3 + "M", Key::Char(ch::Enter));
     for (char d = '0'; d <= '9'; ++d)
@@ -231,10 +230,8 @@ void KeyDecoder::Step(std::vector<Key>& out) {
         out.push_back(meta ? WithAlt(key) : key);
         seq_.clear();
         return;
-    case Match::Prefix:
-        return;
-    case Match::None:
-        break;
+    case Match::Prefix: return;
+    case Match::None: break;
     }
 
     if (s.size() == 2) {
@@ -319,22 +316,26 @@ const std::map<std::string, Key, std::less<>>& CapabilityTable() {
     static const auto* table = [] {
         auto* t = new std::map<std::string, Key, std::less<>>();
         auto add = [t](std::string name, Key k) { t->emplace(std::move(name), k); };
+        // clang-format off
         const std::array<std::pair<const char*, PcKey>, 10> plain = {{
             {"kcuu1", kUp}, {"kcud1", kDown}, {"kcuf1", kRight}, {"kcub1", kLeft},
             {"khome", kHome}, {"kend", kEnd}, {"kpp", kPgUp}, {"knp", kPgDn},
             {"kich1", kIns}, {"kdch1", kDel},
         }};
+        // clang-format on
         for (const auto& [name, k] : plain) add(name, Key::Extended(k.plain));
         // Shift-Up and Shift-Down of standard terminfo (scroll keys).
         add("kri", Key::Extended(kUp.shift));
         add("kind", Key::Extended(kDown.shift));
         // Shifted keys (standard terminfo names such as kLFT, and ncurses'
         // kUP/kDN), then ncurses' extended names: base name and modifier.
+        // clang-format off
         const std::array<std::pair<const char*, PcKey>, 10> extended = {{
             {"kUP", kUp}, {"kDN", kDown}, {"kRIT", kRight}, {"kLFT", kLeft},
             {"kHOM", kHome}, {"kEND", kEnd}, {"kPRV", kPgUp}, {"kNXT", kPgDn},
             {"kIC", kIns}, {"kDC", kDel},
         }};
+        // clang-format on
         for (const auto& [name, k] : extended) {
             add(name, Key::Extended(k.shift));
             for (int m = 3; m <= 8; ++m) add(name + std::to_string(m), Modified(k, m));

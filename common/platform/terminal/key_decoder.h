@@ -57,10 +57,10 @@ private:
     static void EmitAltChar(std::uint8_t c, std::vector<Key>& out);
 
     std::map<std::string, Key> table_;
-    std::string seq_;          // held Esc-led bytes
-    char32_t utf8Code_ = 0;    // UTF-8 character being assembled
-    int utf8Left_ = 0;         // continuation bytes still expected
-    char32_t utf8Min_ = 0;     // smallest code point of that length
+    std::string seq_;        // held Esc-led bytes
+    char32_t utf8Code_ = 0;  // UTF-8 character being assembled
+    int utf8Left_ = 0;       // continuation bytes still expected
+    char32_t utf8Min_ = 0;   // smallest code point of that length
 };
 
 // The PC key for a terminfo key capability name: "kcub1" (left), "kLFT5"

@@ -32,6 +32,7 @@ std::string Param(const std::string& cap, int a, int b) {
 // Without UTF-8: the vt100 line-drawing letter for a CP437 byte, or 0.
 char AcsLetter(std::uint8_t b) {
     switch (b) {
+    // clang-format off
     case 176: case 177: case 178: return 'a';  // shades: checkerboard
     case 219: case 220: case 221: case 222: case 223: case 254: return '0';  // blocks
     case 179: case 186: return 'x';
@@ -45,8 +46,11 @@ char AcsLetter(std::uint8_t b) {
     case 194: case 203: case 209: case 210: return 'w';
     case 193: case 202: case 207: case 208: return 'v';
     case 197: case 206: case 215: case 216: return 'n';
+    // clang-format on
     case 4: return '`';
-    case 7: case 249: case 250: return '~';
+    case 7:
+    case 249:
+    case 250: return '~';
     case 248: return 'f';
     case 241: return 'g';
     case 243: return 'y';
@@ -65,7 +69,8 @@ char AcsFallback(char letter) {
     switch (letter) {
     case 'q': return '-';
     case 'x': return '|';
-    case 'a': case '0': return '#';
+    case 'a':
+    case '0': return '#';
     case '~': return 'o';
     case 'f': return '\'';
     case 'g': return '#';
@@ -237,8 +242,8 @@ Painter::Style Painter::StyleFor(const Cell& cell) const {
 
 void Painter::SetStyle(std::string& out, const Style& want) {
     Style& have = style_;
-    const bool dropAttribute = !have.known || (have.bold && !want.bold) || (have.blink && !want.blink) ||
-                               (have.rev && !want.rev);
+    const bool dropAttribute =
+        !have.known || (have.bold && !want.bold) || (have.blink && !want.blink) || (have.rev && !want.rev);
     if (dropAttribute) {
         out += caps_.sgr0;
         have = Style{};

@@ -31,8 +31,8 @@ struct TerminalCaps {
     std::string civis, cnorm, cvvis, ss, se;
     std::string smacs, rmacs, acsc, smam, rmam;
     int colors = 0;
-    bool autoMargins = false;  // am
-    bool newlineGlitch = false;  // xenl: the last column can be written safely
+    bool autoMargins = false;     // am
+    bool newlineGlitch = false;   // xenl: the last column can be written safely
     bool backColorErase = false;  // bce
     bool utf8 = true;
 

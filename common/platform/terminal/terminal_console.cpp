@@ -252,14 +252,17 @@ void TerminalConsole::Impl::DrawNotice() {
     const TerminalCaps& caps = painter->Caps();
     std::string out = caps.sgr0 + caps.civis + caps.clear;
     // Word-wrapped to the width there is; the sizes stay in one piece.
+    // clang-format off
     const std::vector<std::string> words = {
         "AirLedger", "needs", "a", "terminal", "of", "at", "least", "80 x 25",
         "(now " + std::to_string(termCols) + " x " + std::to_string(termRows) + ").",
         "Please", "enlarge", "the", "window."};
+    // clang-format on
     int row = 0;
     std::string line;
     auto flush = [&] {
-        if (row < termRows) out += tiparm(caps.cup.c_str(), row, 0) + line.substr(0, static_cast<std::size_t>(termCols));
+        if (row < termRows)
+            out += tiparm(caps.cup.c_str(), row, 0) + line.substr(0, static_cast<std::size_t>(termCols));
         ++row;
         line.clear();
     };
@@ -392,8 +395,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error(
-            "AirLedger needs a terminal: its standard input and output must both be a terminal.");
+        throw std::runtime_error("AirLedger needs a terminal: its standard input and output must both be a terminal.");
     if (g_open) throw std::runtime_error("AirLedger's terminal is already in use by this program.");
     std::unique_ptr<TerminalConsole> console(new TerminalConsole());
     console->impl_->Start();

@@ -124,8 +124,7 @@ void Install() {
     sigaction(SIGCONT, &sa, &g_oldCont);
     sa.sa_handler = OnCrash;
     sa.sa_flags = 0;
-    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-        sigaction(kCrashSignals[i], &sa, &g_oldCrash[i]);
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &sa, &g_oldCrash[i]);
     // A terminal that went away must not kill the process on a write.
     sa.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &sa, &g_oldPipe);
@@ -146,8 +145,7 @@ void Uninstall() {
     g_installed = false;
     std::set_terminate(g_oldTerminate);
     g_oldTerminate = nullptr;
-    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-        sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
     for (std::size_t i = 0; i < kTerminationSignals.size(); ++i)
         sigaction(kTerminationSignals[i], &g_oldTermination[i], nullptr);
     if (g_termination == SIGHUP) {
