@@ -7,7 +7,6 @@
 //       -- first_screen '╝' '1988\r' build/bench/airbook
 // (one line, run in a folder that holds the year). INPUT takes \r for Enter.
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "bench_terminal.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
@@ -28,14 +29,10 @@ int main(int argc, char** argv) {
             input += *p;
         }
     }
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    const pid_t pid = ForkOnTerminal(master);
     if (pid < 0) return 1;
     if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
         execvp(argv[3], argv + 3);
         _exit(127);
     }

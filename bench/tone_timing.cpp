@@ -6,7 +6,6 @@
 // (its output is read and thrown away); medians over the runs.
 // Run: build with -DAIR_BENCH=ON, then ./tone_timing [RUNS].
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_terminal.h"
 #include "platform/terminal/terminal_console.h"
 
 namespace {
@@ -74,15 +74,11 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 1;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    const pid_t pid = ForkOnTerminal(master);
     if (pid < 0) return 1;
     if (pid == 0) {
         close(pipeFds[0]);
-        setenv("TERM", "xterm-256color", 1);
         Child(pipeFds[1], runs);
         _exit(0);
     }
