@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

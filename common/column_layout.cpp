@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace air {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "column_layout.h"
+#include "cp437.h"
 #include "mbf.h"
 #include "number_text.h"
-#include "platform/cp437.h"
 #include "text.h"
 
 namespace air {

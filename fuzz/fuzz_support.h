@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/keys.h"
-#include "platform/scripted/scripted_console.h"
+#include "scripted/scripted_console.h"
 
 #define FUZZ_CHECK(condition)                                                                  \
     do {                                                                                       \

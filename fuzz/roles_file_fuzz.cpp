@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "airledger/ledger_folder.h"
-#include "airledger/roles.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
 #include "column_layout.h"
 #include "fuzz_support.h"
 

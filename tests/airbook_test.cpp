@@ -16,7 +16,7 @@
 
 #include "airbook/airbook.h"
 #include "column_layout.h"
-#include "platform/cp437.h"
+#include "cp437.h"
 #include "support/scripted_machine.h"
 #include "support/year_fixture.h"
 #include "title_set.h"

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 
 #include "airbook/airbook.h"
-#include "airledger/backup.h"
-#include "airledger/command_line.h"
-#include "airledger/sha256.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/out/backup.h"
+#include "airledger/out/sha256.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 

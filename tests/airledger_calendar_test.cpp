@@ -2,7 +2,7 @@
 // 1970-01-01, and day arithmetic across month, year and century ends.
 #include <gtest/gtest.h>
 
-#include "airledger/calendar.h"
+#include "airledger/log/calendar.h"
 
 namespace air::ledger {
 namespace {

@@ -2,7 +2,7 @@
 // log (with its century record as airbook stores it) that reports nothing.
 #include <gtest/gtest.h>
 
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 #include "centlog.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 

@@ -4,7 +4,7 @@
 // record 1, which are a row of their own.
 #include <gtest/gtest.h>
 
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 

@@ -9,8 +9,8 @@
 
 #include <sstream>
 
-#include "airledger/command_line.h"
-#include "airledger/export.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/out/export.h"
 #include "mbf.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"

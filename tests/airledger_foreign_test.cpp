@@ -4,7 +4,7 @@
 // the template's number of fields.
 #include <gtest/gtest.h>
 
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "airledger/escp_layout.h"
+#include "airledger/out/escp_layout.h"
 #include "support/airledger_fixtures.h"
 
 namespace air::ledger {

@@ -11,8 +11,8 @@
 #include <regex>
 #include <sstream>
 
-#include "airledger/command_line.h"
-#include "airledger/logbook_pages.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/out/logbook_pages.h"
 #include "centlog.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"

@@ -9,10 +9,10 @@
 #include <regex>
 #include <sstream>
 
-#include "airledger/command_line.h"
-#include "airledger/escp_layout.h"
-#include "airledger/pdf_render.h"
-#include "platform/cp437.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/out/escp_layout.h"
+#include "airledger/out/pdf_render.h"
+#include "cp437.h"
 #include "support/airledger_fixtures.h"
 #include "support/pdf_text.h"
 #include "support/scripted_machine.h"

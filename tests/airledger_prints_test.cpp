@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "airbook/airbook.h"
-#include "airledger/command_line.h"
-#include "airledger/ledger_folder.h"
-#include "airledger/prints.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/out/prints.h"
 #include "airtitle/airtitle.h"
 #include "platform/keys.h"
 #include "support/airledger_fixtures.h"

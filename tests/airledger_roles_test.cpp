@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "airledger/command_line.h"
-#include "airledger/ledger_folder.h"
-#include "airledger/roles.h"
+#include "airledger/cli/command_line.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
 #include "column_layout.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"

@@ -7,8 +7,8 @@
 #include "column_layout.h"
 #include "framer.h"
 #include "platform/dos_file.h"
-#include "platform/scripted/scripted_console.h"
 #include "platform/text_screen.h"
+#include "scripted/scripted_console.h"
 #include "support/scripted_machine.h"
 #include "title_set.h"
 

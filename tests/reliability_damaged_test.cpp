@@ -25,7 +25,7 @@
 #include "airbook/airbook.h"
 #include "airtitle/airtitle.h"
 #include "column_layout.h"
-#include "platform/cp437.h"
+#include "cp437.h"
 #include "support/airledger_fixtures.h"
 #include "support/airtitle_support.h"
 #include "support/reliability_support.h"

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "airbook/airbook.h"
-#include "platform/cp437.h"
-#include "platform/scripted/scripted_console.h"
+#include "cp437.h"
+#include "scripted/scripted_console.h"
 #include "support/scripted_machine.h"
 #include "support/year_fixture.h"
 

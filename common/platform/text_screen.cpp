@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace air {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "airbook/airbook.h"
-#include "airledger/command_line.h"
+#include "airledger/cli/command_line.h"
 #include "airtitle/airtitle.h"
 #include "platform/keys.h"
 #include "support/scripted_machine.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "airledger/escp_layout.h"
+#include "airledger/out/escp_layout.h"
 
 namespace air::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/scripted/scripted_console.h"
+#include "scripted/scripted_console.h"
 
 namespace air::test {
 

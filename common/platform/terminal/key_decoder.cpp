@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace air {
 

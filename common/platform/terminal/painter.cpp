@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 // Last: it defines a macro for every terminfo capability name.
 #include <term.h>

@@ -32,7 +32,7 @@
 #include <curses.h>
 #include <term.h>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/screen_log.h"

@@ -1,0 +1,579 @@
+// The commands of airledger: one row each in LedgerCommands(), naming the
+// command, its help and options, and the function that runs it. A new
+// command is a row here and its run function.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "airledger/cli/command_line.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
+#include "airledger/out/backup.h"
+#include "airledger/out/escp_layout.h"
+#include "airledger/out/export.h"
+#include "airledger/out/foreign_export.h"
+#include "airledger/out/logbook_pages.h"
+#include "airledger/out/paper_size.h"
+#include "airledger/out/pdf_render.h"
+#include "airledger/out/print_queue.h"
+#include "airledger/out/prints.h"
+#include "airledger/reports/check.h"
+#include "airledger/reports/currency.h"
+#include "airledger/reports/experience.h"
+#include "airledger/reports/status.h"
+#include "airledger/reports/totals.h"
+
+namespace air::ledger {
+
+namespace {
+
+std::string ReadStream(const std::string& path) {
+    if (path == "-") {
+        std::ostringstream ss;
+        ss << std::cin.rdbuf();
+        return ss.str();
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
+    // A printer device or a pipe that a printer program reads must not have
+    // its bytes taken away.
+    if (!S_ISREG(st.st_mode)) throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!in && !in.eof()) throw LedgerError("cannot read " + path);
+    return ss.str();
+}
+
+// The paper of --paper, else the system's.
+Sheet ChosenSheet(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("paper")) {
+        if (auto sheet = PaperNamed(inv.Option("paper"))) return *sheet;
+        throw UsageError("--paper: no paper is named \"" + inv.Option("paper") + "\" (letter, a4, legal, a5, ...)");
+    }
+    const SystemSheet system = SystemPaper();
+    if (!system.warning.empty()) io.err << "airledger: warning: " << system.warning << "\n";
+    return system.sheet;
+}
+
+int RunPdf(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.size() > 1) throw UsageError("pdf takes one stream");
+    const Sheet sheet = ChosenSheet(inv, io);
+    const std::string output = inv.Option("output");
+    if ((output.empty() || output == "-") && io.outIsTerminal)
+        throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
+
+    std::string path;
+    if (inv.operands.empty()) {
+        LedgerFolder folder(FolderOption(inv), &io.err);
+        path = folder.Dir().PathFor("LPT1");
+    } else {
+        path = inv.operands.front();
+    }
+    const PrintLayout layout = LayOutStream(ReadStream(path));
+    if (layout.pages == 0) throw LedgerError(path + " holds nothing to print");
+    if (layout.skippedBytes > 0)
+        io.err << "airledger: warning: skipped " << layout.skippedBytes << " byte"
+               << (layout.skippedBytes == 1 ? "" : "s") << " the printer does not understand (the first at offset "
+               << layout.firstSkippedAt << ")\n";
+    if (layout.wrappedLines > 0)
+        io.err << "airledger: warning: " << layout.wrappedLines
+               << " line(s) longer than the 8-inch carriage went on on the next line\n";
+
+    const std::optional<std::string> font = FindMonospaceFont();
+    if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
+    // The document's title is the stream's file name, when it is plain text.
+    std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (title.empty() || title == "-" ||
+        !std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        title = "airledger";
+    const PdfResult pdf = RenderPdf(layout, sheet.size, *font, title);
+    if (pdf.missingGlyphs > 0)
+        io.err << "airledger: warning: " << pdf.missingGlyphs << " character(s) have no glyph in " << *font << "\n";
+    WriteOutput(inv, io, pdf.bytes);
+    return ExitOk;
+}
+
+int RunPrints(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("output")) throw UsageError("prints writes its PDFs into prints/ of the folder; no -o");
+    const PrintsOptions options{ChosenSheet(inv, io), io.today(), nullptr};
+    const PrintsResult result = ConvertNewPrintouts(FolderOption(inv), options);
+    for (const std::string& w : result.warnings) io.err << "airledger: warning: " << w << "\n";
+    for (const std::string& path : result.made) io.out << path << "\n";
+    return ExitOk;
+}
+
+int RunPrint(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.size() > 1) throw UsageError("print takes one PDF");
+    if (inv.Has("output")) throw UsageError("print sends to a printer; no -o");
+    std::string path;
+    if (inv.operands.empty()) {
+        const std::string dir = FolderOption(inv);
+        const std::vector<std::string> pdfs = PrintedPdfs(dir);
+        if (pdfs.empty())
+            throw LedgerError("no PDF in " +
+                              (dir == "." ? std::string(PrintsFolderName) : dir + "/" + PrintsFolderName) +
+                              " yet: print with F2 in airbook, then run airledger prints");
+        path = pdfs.back();
+    } else {
+        path = inv.operands.front();
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode) || !LooksLikePdf(path)) throw LedgerError(path + " is not a PDF");
+    std::optional<std::string> printer;
+    if (inv.Has("printer")) {
+        printer = inv.Option("printer");
+        if (printer->empty()) throw UsageError("--printer needs a name");
+    }
+    const std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const QueuedJob job = SendToPrinter(path, printer, title);
+    io.out << "Sent " << path << " to " << job.printer << " (job " << job.printer << "-" << job.job << ").\n";
+    return ExitOk;
+}
+
+int ParseYear(const std::string& y) {
+    int year = 0;
+    const auto r = std::from_chars(y.data(), y.data() + y.size(), year);
+    if (y.size() != 4 || r.ec != std::errc() || r.ptr != y.data() + y.size() || year < 1901 || year > 2099)
+        throw UsageError("a year is four digits from 1901 to 2099, not \"" + y + "\"");
+    return year;
+}
+
+int RunExport(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "csv");
+    if (format != "csv" && format != "json" && format != "myflightbook" && format != "foreflight")
+        throw UsageError("--format must be csv, json, myflightbook or foreflight");
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    if (inv.operands.empty()) {
+        years = folder.Years();
+        if (years.empty()) folder.Warn("no LOGyyyy.LGG in " + folder.Directory());
+    }
+    if (format == "myflightbook" || format == "foreflight") {
+        const LogRoles roles = LoadRoles(folder, folder.Titles());
+        WriteOutput(inv, io,
+                    ForeignExport(folder, roles, years,
+                                  format == "foreflight" ? ForeignFormat::ForeFlight : ForeignFormat::MyFlightbook));
+        return ExitOk;
+    }
+    WriteOutput(inv, io, ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv));
+    return ExitOk;
+}
+
+TimeFormat TimeOption(const Invocation& inv) {
+    TimeFormat time = TimeFormat::Decimal;
+    if (!ParseTimeFormat(inv.Option("time", "decimal"), time)) throw UsageError("--time must be decimal or hhmm");
+    return time;
+}
+
+Date OnOption(const Invocation& inv, LedgerIo& io) {
+    if (!inv.Has("on")) return io.today();
+    const auto on = ParseIsoDate(inv.Option("on"));
+    if (!on) throw UsageError("--on must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option("on") + "\"");
+    return *on;
+}
+
+int RunTotals(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+    const TimeFormat time = TimeOption(inv);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
+    return ExitOk;
+}
+
+int RunCurrency(const Invocation& inv, LedgerIo& io) {
+    const std::string column = inv.Option("column");
+    if (column.empty()) throw UsageError("currency needs --column TITLE|NUMBER");
+    CurrencyQuery q;
+    q.count = ParsePositive("count", inv.Option("count", "3"));
+    q.days = ParseWhole("days", inv.Option("days", "90"), 1, 3660);
+    q.on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    q.column = FindColumn(titles, column);
+    WriteOutput(inv, io, CurrencyReport(folder, titles, q));
+    return ExitOk;
+}
+
+int RunRoles(const Invocation& inv, LedgerIo& io) {
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.Has("write")) {
+        const std::string path = folder.Dir().PathFor(RolesFileName);
+        if (folder.Dir().Exists(RolesFileName))
+            throw LedgerError(path + " already exists; it is kept as it is (airledger roles shows what it says)");
+        // A new name, never over a file another program just made.
+        const std::string bytes = StartingRolesFile(roles, titles);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(path.c_str());
+                throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            throw LedgerError("cannot write " + path + ": " + std::strerror(err));
+        }
+        io.out << "Wrote " << path << ": the roles now in force, to be edited.\n";
+        return ExitOk;
+    }
+    int year = 0;
+    if (inv.Has("year")) {
+        year = ParseYear(inv.Option("year"));
+    } else {
+        const std::vector<int> years = folder.Years();
+        year = years.empty() ? io.today().year : years.back();
+    }
+    WriteOutput(inv, io, RolesReport(roles, titles, year));
+    return ExitOk;
+}
+
+int RunBackup(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("check")) {
+        if (inv.Has("keep") || inv.Has("to") || inv.Has("daily"))
+            throw UsageError("--check takes no other backup option");
+        const std::string path = inv.Option("check");
+        const ArchiveCheck check = CheckArchive(ReadStream(path));
+        if (!check.problems.empty()) {
+            for (const std::string& p : check.problems) io.err << "airledger: " << path << ": " << p << "\n";
+            throw LedgerError(path + " fails its check: do not restore from it");
+        }
+        std::string report =
+            path + ": " + std::to_string(check.files.size()) + " files, each as " + ManifestName + " says\n";
+        for (const std::string& f : check.files) report += "  " + f + "\n";
+        WriteOutput(inv, io, report);
+        return ExitOk;
+    }
+    const int keep = ParseWhole("keep", inv.Option("keep", "30"), 1, 10000);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const std::string target = inv.Option("to", folder.Directory() + "/backups");
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(target.c_str(), 0755) != 0)
+            throw LedgerError("cannot make the folder " + target + ": " + std::strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        throw LedgerError(target + " is not a folder");
+    }
+    const Date today = io.today();
+    if (inv.Has("daily")) {
+        const std::string prefix = ArchiveName(today, 0, 0, 0).substr(0, 21);
+        for (const std::string& name : OwnArchives(target))
+            if (name.rfind(prefix, 0) == 0) return ExitOk;
+    }
+    std::vector<std::string> leftOut;
+    const std::vector<ArchiveMember> members = CollectDataFiles(folder, leftOut);
+    for (const std::string& s : leftOut) folder.Warn(s);
+    if (members.empty()) throw LedgerError("no data files in " + folder.Directory() + ": nothing to back up");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const std::string name = ArchiveName(today, local.tm_hour, local.tm_min, local.tm_sec);
+    WriteWhole(target, name, BuildArchive(members));
+    std::string report = "Wrote " + target + "/" + name + ": " + std::to_string(members.size()) + " files (";
+    for (std::size_t i = 0; i < members.size(); ++i) report += (i ? ", " : "") + members[i].name;
+    report += ")\n";
+    std::vector<std::string> own = OwnArchives(target);
+    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < own.size(); ++i) {
+        const std::string old = target + "/" + own[i];
+        if (::unlink(old.c_str()) == 0) report += "Removed the old backup " + old + "\n";
+        else folder.Warn("cannot remove the old backup " + old + ": " + std::strerror(errno));
+    }
+    WriteOutput(inv, io, report);
+    return ExitOk;
+}
+
+constexpr char PaperHelp[] =
+    "letter, a4 or another paper libpaper knows (default:\n"
+    "                       the system's: PAPERSIZE, PAPERCONF, /etc/papersize;\n"
+    "                       letter where none is set)";
+
+int RunStatus(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const TimeFormat time = TimeOption(inv);
+    const Date on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const StatusReport report = BuildStatus(folder, titles, roles, on, time);
+    WriteOutput(inv, io, format == "json" ? StatusJson(report) : StatusText(report));
+    return ExitOk;
+}
+
+int RunExperience(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const TimeFormat time = TimeOption(inv);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const ExperienceFormat f = format == "csv"    ? ExperienceFormat::Csv
+                               : format == "json" ? ExperienceFormat::Json
+                                                  : ExperienceFormat::Text;
+    WriteOutput(inv, io, ExperienceTable(ExperienceRows(folder, roles), f, time));
+    return ExitOk;
+}
+
+int RunCheck(const Invocation& inv, LedgerIo& io) {
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.operands.empty()) years = folder.Years();
+    const std::vector<Finding> findings = CheckLog(folder, titles, roles, years);
+    WriteOutput(inv, io, FindingsText(findings));
+    return findings.empty() ? ExitOk : ExitFailed;
+}
+
+const OptionSpec TimeSpec = {"time", "FORMAT", "hours as decimal tenths (default) or hhmm (hours:minutes)"};
+
+int RunPages(const Invocation& inv, LedgerIo& io) {
+    const std::string layoutName = inv.Option("layout", "easa");
+    if (layoutName != "easa" && layoutName != "faa") throw UsageError("--layout must be easa or faa");
+    PagesOptions options;
+    options.layout = layoutName == "faa" ? PageLayout::Faa : PageLayout::Easa;
+    if (!ParseTimeFormat(inv.Option("time", "decimal"), options.hours))
+        throw UsageError("--time must be decimal or hhmm");
+    options.linesPerPage = ParseWhole("lines", inv.Option("lines", "18"), 5, 30);
+    const std::string output = inv.Option("output");
+    if ((output.empty() || output == "-") && io.outIsTerminal)
+        throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    if (years.empty()) years = folder.Years();
+    if (years.empty()) throw LedgerError("no LOGyyyy.LGG in " + folder.Directory() + ": no pages to make");
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    WriteOutput(inv, io, LogbookPages(folder, roles, years, options).pdf);
+    return ExitOk;
+}
+
+// clang-format off
+const Command CommandRows[] = {
+    {"prints", "the new printouts of LPT1 as PDFs in prints/", "[--paper NAME] [--dir DIR]",
+     "Makes what airbook and airtitle have printed to LPT1 since the last time\n"
+     "into PDFs in the folder prints/ (made when needed), one per printout,\n"
+     "named by the day it was printed and what it holds, such as\n"
+     "prints/1988-07-22_log1988.pdf or prints/1988-07-22_previous-years.pdf\n"
+     "(_02, _03, ... when the name is taken). Prints the path of each new PDF,\n"
+     "one a line, and nothing when nothing is new. LPT1 is only read; how much\n"
+     "of it is converted is kept in LPT1.converted beside it. A LPT1 that was\n"
+     "renamed, truncated or replaced is converted from its start; a printer\n"
+     "device or a named pipe as LPT1 is left alone.\n",
+     {{"paper", "NAME", PaperHelp}}, false, RunPrints},
+    {"print", "send a PDF (default: the newest in prints/) to a printer",
+     "[--printer NAME] [FILE.pdf] [--dir DIR]",
+     "Sends a PDF (default: the newest in the folder's prints/) to a printer\n"
+     "through the system's printing service (CUPS), with the options kept for\n"
+     "it (lpoptions); lpstat(1) lists the printers.\n",
+     {{"printer", "NAME", "the printer (default: the default printer)"}}, true, RunPrint},
+    {"pdf", "render a printout (default: LPT1 in the folder) as PDF",
+     "[STREAM] [-o FILE.pdf] [--paper NAME] [--dir DIR]",
+     "Renders a printer stream, as airbook and airtitle send it to LPT1, into a\n"
+     "PDF: one page per form feed; normal print at 10 characters per inch,\n"
+     "condensed at 17.14, double width at 5, italic; 6 lines per inch. The\n"
+     "printer's form of 80 columns by 66 lines (8 by 11 inches) is scaled as a\n"
+     "whole into 1/4-inch margins (95.5% on letter, 97.1% on A4), so no line is\n"
+     "cut. Bytes the printer would not understand are skipped and counted in a\n"
+     "warning.\n"
+     "\n"
+     "  STREAM               the stream file, - for standard input\n"
+     "                       (default: LPT1 in the folder)\n"
+     "The PDF goes to standard output unless -o names a file; it is not sent to\n"
+     "a terminal.\n",
+     {{"paper", "NAME", PaperHelp}}, true, RunPdf},
+    {"export", "the entries of the years as CSV or JSON, or for another logbook",
+     "[YEAR...] [--format csv|json|myflightbook|foreflight] [-o FILE]\n"
+     "                        [--dir DIR]",
+     "The entries of the years (default: every LOGyyyy.LGG of 1901 to 2099 in\n"
+     "the folder; a name left out is said with the reason), one row per line\n"
+     "that holds something: Year and Line (where the entry stands in its\n"
+     "file), Date (yyyy-mm-dd when the date field is a real mm/dd of that\n"
+     "year, else the field as it stands), From, To, Remarks, Make & Model,\n"
+     "Tail, then one column per numeric column named by its title in\n"
+     "LOGTITLE.LGG (\"Column N\" when blank, \"TITLE (N)\" when repeated), as\n"
+     "numbers (hours in tenths: 1.5). A year file cut short is warned of.\n"
+     "\n"
+     "--format myflightbook and foreflight write the import file of those\n"
+     "logbooks (CSV, UTF-8), each field read through the column roles\n"
+     "(airledger roles): date yyyy-mm-dd; the aircraft by TAIL and MAKE &\n"
+     "MODEL (the log keeps one field for both: it goes to the model);\n"
+     "route FROM TO; total, pic, sic, night, cross-country, actual- and\n"
+     "simulated-instrument, dual-received, instructor (MyFlightbook: CFI),\n"
+     "simulator (Ground Simulator / SimulatedFlight) hours; landings,\n"
+     "night-landings (as full-stop night landings), holds; approaches\n"
+     "(MyFlightbook only: ForeFlight takes them one by one with their type).\n"
+     "ForeFlight: an aircraft table with one row per TAIL, its\n"
+     "Category/Class from the class column that holds most of its hours;\n"
+     "landings less night landings as day takeoffs and touch-and-go day\n"
+     "landings (the log does not say which kind). Whatever else a line holds\n"
+     "(costs, turbine, hours split between classes, any column the target has\n"
+     "no field for) goes into its remarks as \"[TITLE value, ...]\". A line\n"
+     "whose date is no day is left out, with a warning naming it.\n",
+     {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8), json, myflightbook or\n"
+                           "                       foreflight"}},
+     true, RunExport},
+    {"totals", "carried-forward, yearly and lifetime totals", "[--format text|csv] [-o FILE] [--dir DIR]",
+     "The totals of CENTURY.LGG: the record carried forward from before the\n"
+     "log, the record of each year, and the lifetime sum, under the column\n"
+     "titles of LOGTITLE.LGG (TOTAL$ is the sum of the three cost columns).\n"
+     "A year's record is what airbook stored when the year was last left after\n"
+     "a change.\n",
+     {{"format", "FORMAT", "text (default) or csv"}, TimeSpec}, false, RunTotals},
+    {"currency", "how much of a column the last N days hold",
+     "--column TITLE|NUMBER [--count N] [--days N]\n"
+     "                          [--on yyyy-mm-dd] [-o FILE] [--dir DIR]",
+     "Adds up a column (landings, say) over the N days that end on the date,\n"
+     "both ends included, reading the previous year's file when the days reach\n"
+     "back into it; says whether the count is met and through which day it\n"
+     "stays met if nothing more is flown (an entry of day D counts through day\n"
+     "D + N - 1). Lines whose date cannot be read are listed, not counted.\n",
+     {{"column", "C",
+       "the column's title (any case), the name export\n"
+       "                       gives it, the start of one title, or its number\n"
+       "                       (7 to 30)"},
+      {"count", "N", "the count required (default 3)"},
+      {"days", "N", "the length of the window in days (default 90)"},
+      {"on", "DATE", "the day to judge (default: today)"}},
+     false, RunCurrency},
+    {"roles", "what each column means (LOGROLES.TXT or inferred)", "[--year YEAR] [--write] [-o FILE] [--dir DIR]",
+     "What each numeric column means in a year (default: the latest year of the\n"
+     "folder), and where that comes from: the roles file LOGROLES.TXT in the\n"
+     "folder, or, for a column it does not name or when there is none, the\n"
+     "column's title in LOGTITLE.LGG (\"inferred from the title\"); then the\n"
+     "make & model lists, the REMARKS words that mark an event, the personal\n"
+     "dates and the rules of the roles file. airbook and airtitle never read\n"
+     "LOGROLES.TXT.\n"
+     "\n"
+     "Roles: landings night-landings approaches holds (count columns 7-9);\n"
+     "airplane-sel airplane-mel airplane-ses airplane-mes helicopter gyroplane\n"
+     "powered-lift glider balloon airship simulator turbine day night\n"
+     "actual-instrument simulated-instrument cross-country pic sic solo\n"
+     "dual-received instructor total (hours columns 10-27); fuel cost (28-30);\n"
+     "none.\n",
+     {{"year", "YEAR", "the year whose roles to show"},
+      {"write", nullptr,
+       "write a starting LOGROLES.TXT into the folder, with\n"
+       "                       the roles now in force (an existing one is kept)"}},
+     false, RunRoles},
+    {"status", "currency, flight review and medical on a day",
+     "[--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
+     "                        [-o FILE] [--dir DIR]",
+     "The pilot's standing on a day (default: today) from every year file of the\n"
+     "folder, as the columns' roles say (airledger roles): passenger currency by\n"
+     "category and class, day and night to a full stop, in tailwheel airplanes\n"
+     "by the tailwheel list and per model by the type-rating list (14 CFR\n"
+     "61.57(a), (b)); instrument currency by category, with the grace period of\n"
+     "6 more calendar months and the proficiency check (61.57(c), (d)); the\n"
+     "flight review (61.56); the medical by class and age at examination\n"
+     "(61.23); and the rules of LOGROLES.TXT. Each item says through which day\n"
+     "it holds if nothing more is flown, with a warning inside 30 days.\n"
+     "Takeoffs are not logged: every landing is taken as a takeoff too.\n",
+     {{"on", "DATE", "the day to judge (default: today)"},
+      {"format", "FORMAT", "text (default) or json"},
+      TimeSpec},
+     false, RunStatus},
+    {"experience", "the experience table of a certificate application",
+     "[--format text|csv|json] [--time decimal|hhmm] [-o FILE] [--dir DIR]",
+     "The record of pilot time in the layout of FAA form 8710-1, from every line\n"
+     "of every year file, by category: airplanes, rotorcraft, powered lift,\n"
+     "gliders, lighter than air, and simulators/training devices. Columns:\n"
+     "total, instruction received, solo, PIC, SIC, cross-country instruction,\n"
+     "solo, PIC and SIC, instrument, night instruction received, night\n"
+     "takeoffs/landings, night PIC and SIC, night takeoffs/landings as PIC,\n"
+     "number of flights (lines with hours). A crossed column (cross-country\n"
+     "PIC, say) takes the smaller of the two columns on each line. The totals\n"
+     "carried forward in CENTURY.LGG record 1, and a year that is only a\n"
+     "century record, are rows of their own: they cannot be split by category.\n",
+     {{"format", "FORMAT", "text (default), csv or json"}, TimeSpec}, false, RunExperience},
+    {"check", "where the log contradicts itself", "[YEAR...] [-o FILE] [--dir DIR]",
+     "Lists the lines where the log contradicts itself, one a line with the year\n"
+     "and the line number: class hours that do not add up to total time (time\n"
+     "in a training device may be in it or not), day plus night not equal to\n"
+     "total time, PIC + SIC + dual received below total time, more night\n"
+     "landings than landings, a date that cannot be read or goes backwards, and\n"
+     "a century record that does not equal its year file's totals. A check\n"
+     "whose columns have no role (airledger roles) is left out. Nothing is\n"
+     "printed for a log without contradictions; the exit status is 1 when\n"
+     "anything is found.\n",
+     {}, true, RunCheck},
+    {"backup", "a dated archive of the data files, with their digests",
+     "[--keep N] [--to DIR] [--daily] [--dir DIR]\n"
+     "       airledger backup --check FILE.tar",
+     "Writes the data files of the folder as they are (every LOGyyyy.LGG,\n"
+     "CENTURY.LGG, LOGTITLE.LGG and LOGROLES.TXT) into one tar archive,\n"
+     "airledger-yyyy-mm-dd-hhmmss.tar, in DIR (default: backups in the\n"
+     "log-book folder), with MANIFEST.SHA256 holding the SHA-256 digest of\n"
+     "each. The archive is written whole under a temporary name and then\n"
+     "renamed, so a backups folder holds only complete archives. Of the\n"
+     "archives so named in DIR the last N are kept (default 30); no other\n"
+     "file there is ever removed.\n"
+     "\n"
+     "--check FILE.tar reads an archive back: every file must be in the\n"
+     "manifest with its digest, nothing missing, nothing cut short.\n"
+     "\n"
+     "To restore, into an empty folder (the archive is plain tar):\n"
+     "  mkdir restored && cd restored\n"
+     "  tar -xf ../backups/airledger-1989-01-10-093015.tar\n"
+     "  sha256sum -c MANIFEST.SHA256\n",
+     {{"keep", "N", "how many of its archives to keep (default 30)"},
+      {"to", "DIR", "where the archives go (default: backups in the folder)"},
+      {"daily", nullptr, "make one only when there is none of today yet"},
+      {"check", "FILE.tar", "verify an archive instead of making one"}},
+     false, RunBackup},
+    {"pages", "the years as the pages of a paper pilot logbook (PDF)",
+     "[YEAR...] [--layout easa|faa] [--time decimal|hhmm] [--lines N]\n"
+     "                       [-o FILE.pdf] [--dir DIR]",
+     "The entries of the years (default: every LOGyyyy.LGG of the folder) as the\n"
+     "pages of a paper pilot logbook: N lines a page (18 by default), then the\n"
+     "rows \"Total this page\", \"Total from previous pages\" and \"Total time\", and\n"
+     "a line for the pilot's signature. The previous pages of a year start from\n"
+     "the totals carried into it, as CENTURY.LGG holds them.\n"
+     "\n"
+     "--layout easa (default; A4 across): the columns of the EASA pilot logbook:\n"
+     "date, departure and arrival place, type (MAKE & MODEL), registration\n"
+     "(TAIL), single-pilot SE time (the airplane-sel and airplane-ses\n"
+     "columns) and ME time (airplane-mel, airplane-mes), total time, day\n"
+     "landings (landings less night landings), night landings, night and\n"
+     "IFR (actual-instrument) time, PIC, co-pilot\n"
+     "(sic), dual and instructor time, FSTD time (simulator), remarks. The times\n"
+     "of day, multi-pilot time, the name of the PIC and the FSTD date and type\n"
+     "are not kept by the log and stay empty.\n"
+     "--layout faa (letter across): the log's own columns, the counts and hours\n"
+     "of columns 7 to 27 under their titles.\n",
+     {{"layout", "LAYOUT", "easa (default) or faa"},
+      TimeSpec,
+      {"lines", "N", "lines a page, 5 to 30 (default 18)"}},
+     true, RunPages},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Command> LedgerCommands() { return CommandRows; }
+
+}  // namespace air::ledger

@@ -1,0 +1,667 @@
+// The roles of the columns: the names of the roles, the inference from
+// common titles, the reader of the roles file and what `airledger roles`
+// prints. The file is line oriented ("column 8 night-landings from 1995"),
+// so a pilot can keep it with any editor; a line the reader does not
+// understand stops the command with the line's number rather than being
+// passed over, since a misread role would put hours in the wrong column.
+#include "airledger/log/roles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "airledger/log/ledger_folder.h"
+#include "airledger/out/export.h"
+#include "column_layout.h"
+#include "cp437.h"
+#include "text.h"
+
+namespace air::ledger {
+
+namespace {
+
+struct RoleInfo {
+    Role role;
+    const char* name;
+    const char* meaning;
+};
+
+// clang-format off
+constexpr RoleInfo RoleTable[] = {
+    {Role::None, "none", "nothing airledger reads"},
+    {Role::Landings, "landings", "landings (each taken as a takeoff too)"},
+    {Role::NightLandings, "night-landings", "night landings to a full stop"},
+    {Role::Approaches, "approaches", "instrument approaches"},
+    {Role::Holds, "holds", "holding procedures"},
+    {Role::AirplaneSel, "airplane-sel", "airplane single-engine land"},
+    {Role::AirplaneMel, "airplane-mel", "airplane multiengine land"},
+    {Role::AirplaneSes, "airplane-ses", "airplane single-engine sea"},
+    {Role::AirplaneMes, "airplane-mes", "airplane multiengine sea"},
+    {Role::Helicopter, "helicopter", "rotorcraft helicopter"},
+    {Role::Gyroplane, "gyroplane", "rotorcraft gyroplane"},
+    {Role::PoweredLift, "powered-lift", "powered-lift"},
+    {Role::Glider, "glider", "glider"},
+    {Role::Balloon, "balloon", "lighter-than-air balloon"},
+    {Role::Airship, "airship", "lighter-than-air airship"},
+    {Role::Simulator, "simulator", "flight simulator, training device or ATD"},
+    {Role::Turbine, "turbine", "hours in turbine aircraft"},
+    {Role::Day, "day", "day hours"},
+    {Role::Night, "night", "night hours"},
+    {Role::ActualInstrument, "actual-instrument", "actual instrument hours"},
+    {Role::SimulatedInstrument, "simulated-instrument", "simulated instrument hours (hood)"},
+    {Role::CrossCountry, "cross-country", "cross-country hours"},
+    {Role::Pic, "pic", "pilot in command hours"},
+    {Role::Sic, "sic", "second in command hours"},
+    {Role::Solo, "solo", "solo hours"},
+    {Role::DualReceived, "dual-received", "instruction received"},
+    {Role::Instructor, "instructor", "instruction given"},
+    {Role::Total, "total", "total time"},
+    {Role::Fuel, "fuel", "fuel cost"},
+    {Role::Cost, "cost", "other cost"},
+};
+// clang-format on
+static_assert(std::size(RoleTable) == RoleCount);
+
+constexpr const char* CategoryNames[] = {"Airplanes", "Rotorcraft",       "Powered lift",
+                                         "Gliders",   "Lighter than air", "FFS/FTD/ATD"};
+constexpr const char* CategoryWords[] = {"airplane", "rotorcraft",       "powered-lift",
+                                         "glider",   "lighter-than-air", "simulator"};
+constexpr const char* EventNames[] = {"holding", "tracking", "flight-review", "proficiency-check", "solo"};
+
+// Words that mark an event when no roles file says otherwise.
+const std::vector<std::string>& DefaultEventWords(Event event) {
+    // clang-format off
+    static const std::array<std::vector<std::string>, EventCount> words = {{
+        {"HOLD", "HOLDS", "HOLDING"},
+        {"TRACK", "TRACKING", "INTERCEPT"},
+        {"BFR", "FLT REVIEW", "FLIGHT REVIEW", "CHECKRIDE"},
+        {"IPC"},
+        {"SOLO"},
+    }};
+    // clang-format on
+    return words[static_cast<std::size_t>(event)];
+}
+
+constexpr const char* KnownLists[] = {"tailwheel", "complex", "high-performance", "type-rating"};
+
+// Common titles, compared with blanks and punctuation taken out.
+struct TitleWord {
+    const char* title;
+    Role role;
+};
+// clang-format off
+constexpr TitleWord CommonTitles[] = {
+    {"LDG", Role::Landings},       {"LDGS", Role::Landings},          {"LAND", Role::Landings},
+    {"LANDS", Role::Landings},     {"LANDG", Role::Landings},         {"LNDG", Role::Landings},
+    {"DAYLDG", Role::Landings},    {"TOLDG", Role::Landings},         {"NTLDG", Role::NightLandings},
+    {"NLDG", Role::NightLandings}, {"NITLDG", Role::NightLandings},   {"NTLAND", Role::NightLandings},
+    {"NFS", Role::NightLandings},  {"NTFS", Role::NightLandings},     {"NGTLDG", Role::NightLandings},
+    {"APPR", Role::Approaches},    {"APP", Role::Approaches},         {"APPS", Role::Approaches},
+    {"APPRS", Role::Approaches},   {"APCH", Role::Approaches},        {"IAP", Role::Approaches},
+    {"INSTAP", Role::Approaches},  {"HOLD", Role::Holds},             {"HOLDS", Role::Holds},
+    {"SEL", Role::AirplaneSel},    {"ASEL", Role::AirplaneSel},       {"SE", Role::AirplaneSel},
+    {"SELAND", Role::AirplaneSel}, {"MEL", Role::AirplaneMel},        {"AMEL", Role::AirplaneMel},
+    {"ME", Role::AirplaneMel},     {"MULTI", Role::AirplaneMel},      {"SES", Role::AirplaneSes},
+    {"ASES", Role::AirplaneSes},   {"SEA", Role::AirplaneSes},        {"MES", Role::AirplaneMes},
+    {"AMES", Role::AirplaneMes},   {"HELO", Role::Helicopter},        {"HELI", Role::Helicopter},
+    {"HEL", Role::Helicopter},     {"HELIC", Role::Helicopter},       {"HELICO", Role::Helicopter},
+    {"RH", Role::Helicopter},      {"GYRO", Role::Gyroplane},         {"GYROPL", Role::Gyroplane},
+    {"GLIDER", Role::Glider},      {"GLID", Role::Glider},            {"GLD", Role::Glider},
+    {"SAIL", Role::Glider},        {"BALLON", Role::Balloon},         {"BALOON", Role::Balloon},
+    {"BALLN", Role::Balloon},      {"AIRSHP", Role::Airship},         {"BLIMP", Role::Airship},
+    {"PLIFT", Role::PoweredLift},  {"PWRLFT", Role::PoweredLift},     {"SIM", Role::Simulator},
+    {"FTD", Role::Simulator},      {"ATD", Role::Simulator},          {"FFS", Role::Simulator},
+    {"PCATD", Role::Simulator},    {"SIMUL", Role::Simulator},        {"TURBIN", Role::Turbine},
+    {"TURB", Role::Turbine},       {"TURBO", Role::Turbine},          {"JET", Role::Turbine},
+    {"DAY", Role::Day},            {"NIGHT", Role::Night},            {"NITE", Role::Night},
+    {"NT", Role::Night},           {"NGT", Role::Night},              {"IFR", Role::ActualInstrument},
+    {"ACT", Role::ActualInstrument}, {"ACTUAL", Role::ActualInstrument}, {"ACTINS", Role::ActualInstrument},
+    {"IMC", Role::ActualInstrument}, {"INST", Role::ActualInstrument}, {"INSTR", Role::ActualInstrument},
+    {"HOOD", Role::SimulatedInstrument}, {"SIMINS", Role::SimulatedInstrument}, {"SIMIFR", Role::SimulatedInstrument},
+    {"SIMINST", Role::SimulatedInstrument}, {"SIMIN", Role::SimulatedInstrument}, {"XC", Role::CrossCountry}, {"XCTRY", Role::CrossCountry},
+    {"XCNTRY", Role::CrossCountry}, {"CROSS", Role::CrossCountry},  {"CC", Role::CrossCountry},
+    {"PIC", Role::Pic},            {"SIC", Role::Sic},                {"SOLO", Role::Solo},
+    {"DUAL", Role::DualReceived},  {"DUALRC", Role::DualReceived},   {"DUALRX", Role::DualReceived},
+    {"INSTRC", Role::DualReceived}, {"CFI", Role::Instructor},        {"DUALGV", Role::Instructor},
+    {"DUALGN", Role::Instructor},  {"INSTGV", Role::Instructor},      {"CFII", Role::Instructor},
+    {"TT", Role::Total},           {"TOTAL", Role::Total},            {"TOT", Role::Total},
+    {"FUEL", Role::Fuel},          {"GAS", Role::Fuel},               {"AVGAS", Role::Fuel},
+};
+// clang-format on
+
+std::string Upper(std::string_view text) {
+    std::string u;
+    for (char c : text) u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return u;
+}
+
+std::string Normalised(std::string_view title) {
+    std::string n;
+    for (char c : title)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return n;
+}
+
+// A model text made comparable: upper case, no blanks, no "_" fill.
+std::string ModelKey(std::string_view model) {
+    std::string k;
+    for (char c : model)
+        if (c != ' ' && c != '_' && c != '-')
+            k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return k;
+}
+
+bool ListMatches(const std::string& entry, const std::string& model) {
+    const std::string key = ModelKey(entry);
+    if (!key.empty() && key.back() == '*') return model.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0;
+    return key == model;
+}
+
+// Splits a line into words; "two words" in double quotes are one word; a
+// "#" outside quotes starts a comment.
+std::vector<std::string> Words(std::string_view line, bool& unterminated) {
+    std::vector<std::string> words;
+    unterminated = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos) {
+                unterminated = true;
+                return words;
+            }
+            words.emplace_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
+                ++end;
+            words.emplace_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+template <typename T>
+std::optional<T> WholeNumber(std::string_view text) {
+    T n{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::optional<Category> CategoryFromWord(std::string_view word) {
+    for (int i = 0; i < CategoryCount; ++i)
+        if (word == CategoryWords[i]) return static_cast<Category>(i);
+    return std::nullopt;
+}
+
+std::string JoinWords(const std::vector<std::string>& words, const char* separator) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : separator) + w;
+    return out;
+}
+
+std::string Quoted(const std::string& word) {
+    return word.find_first_of(" \t\r#") == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+}
+
+std::string WindowText(const GenericRule& r) { return std::to_string(r.window) + (r.calendarMonths ? "m" : "d"); }
+
+std::string RuleFilterText(const GenericRule& r) {
+    if (r.classFilter) return " class " + std::string(RoleName(*r.classFilter));
+    if (r.categoryFilter) return std::string(" category ") + CategoryWords[static_cast<int>(*r.categoryFilter)];
+    if (!r.listFilter.empty()) return " list " + Quoted(r.listFilter);
+    return "";
+}
+
+}  // namespace
+
+std::string_view RoleName(Role role) { return RoleTable[static_cast<int>(role)].name; }
+std::string_view RoleMeaning(Role role) { return RoleTable[static_cast<int>(role)].meaning; }
+
+std::optional<Role> RoleFromName(std::string_view name) {
+    for (const RoleInfo& r : RoleTable)
+        if (name == r.name) return r.role;
+    return std::nullopt;
+}
+
+bool IsClassRole(Role role) { return role >= Role::AirplaneSel && role <= Role::Simulator; }
+
+Category CategoryOf(Role r) {
+    switch (r) {
+    case Role::Helicopter:
+    case Role::Gyroplane: return Category::Rotorcraft;
+    case Role::PoweredLift: return Category::PoweredLift;
+    case Role::Glider: return Category::Glider;
+    case Role::Balloon:
+    case Role::Airship: return Category::LighterThanAir;
+    case Role::Simulator: return Category::Simulator;
+    default: return Category::Airplane;
+    }
+}
+
+std::string_view CategoryName(Category category) { return CategoryNames[static_cast<int>(category)]; }
+std::string_view ClassName(Role classRole) { return RoleMeaning(classRole); }
+std::string_view EventName(Event event) { return EventNames[static_cast<int>(event)]; }
+
+// ---- LogRoles -------------------------------------------------------------
+
+const LogRoles::Assignment* LogRoles::InForce(int column, int year) const {
+    const Assignment* best = nullptr;
+    for (const Assignment& a : assigned_)
+        if (a.column == column && a.fromYear <= year && (!best || a.fromYear >= best->fromYear)) best = &a;
+    return best;
+}
+
+Role LogRoles::RoleOf(int column, int year) const {
+    if (column < FirstNumericColumn || column > LastColumn) return Role::None;
+    const Assignment* a = InForce(column, year);
+    return a ? a->role : inferred_[static_cast<std::size_t>(column)];
+}
+
+RoleSource LogRoles::SourceOf(int column, int year) const {
+    if (InForce(column, year)) return RoleSource::File;
+    return recognised_[static_cast<std::size_t>(column)] ? RoleSource::Inferred : RoleSource::Unrecognised;
+}
+
+std::vector<int> LogRoles::ColumnsWith(Role role, int year) const {
+    std::vector<int> columns;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        if (RoleOf(c, year) == role) columns.push_back(c);
+    return columns;
+}
+
+double LogRoles::Hours(std::string_view line, int year, Role role) const {
+    double sum = 0;
+    for (int c : ColumnsWith(role, year)) sum += ColumnNumber(line, c);
+    return sum;
+}
+
+std::optional<Role> LogRoles::ClassOf(std::string_view line, int year) const {
+    std::optional<Role> best;
+    double most = 0;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const Role r = RoleOf(c, year);
+        if (!IsClassRole(r)) continue;
+        const double h = ColumnNumber(line, c);
+        if (h > most) {
+            most = h;
+            best = r;
+        }
+    }
+    return best;
+}
+
+std::optional<Category> LogRoles::CategoryOfLine(std::string_view line, int year) const {
+    const auto c = ClassOf(line, year);
+    if (!c) return std::nullopt;
+    return CategoryOf(*c);
+}
+
+bool LogRoles::InList(std::string_view listName, std::string_view line) const {
+    const auto it = lists_.find(std::string(listName));
+    if (it == lists_.end()) return false;
+    const std::string model = ModelKey(ColumnText(line, 5));
+    if (model.empty()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const std::string& e) { return ListMatches(e, model); });
+}
+
+bool LogRoles::HasEvent(std::string_view line, Event event) const {
+    // Words are looked for between non-letters, so "HOLD" is not found in
+    // "HOLDEN" and "BFR" not in "BFRS".
+    std::string remarks = Upper(ColumnText(line, 4));
+    for (char& c : remarks)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
+    remarks = " " + remarks + " ";
+    for (const std::string& w : EventWords(event)) {
+        std::string word = Upper(w);
+        for (char& c : word)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
+        if (word.find_first_not_of(' ') == std::string::npos) continue;
+        if (remarks.find(" " + word + " ") != std::string::npos) return true;
+    }
+    return false;
+}
+
+void LogRoles::Assign(const Assignment& a) {
+    // A second line for the same column and year replaces the first.
+    for (Assignment& old : assigned_)
+        if (old.column == a.column && old.fromYear == a.fromYear) {
+            old.role = a.role;
+            return;
+        }
+    assigned_.push_back(a);
+}
+
+void LogRoles::SetInferred(int column, Role role, bool recognised) {
+    inferred_[static_cast<std::size_t>(column)] = role;
+    recognised_[static_cast<std::size_t>(column)] = recognised;
+}
+
+// ---- inference ------------------------------------------------------------
+
+std::optional<Role> InferRole(int column, std::string_view title) {
+    if (column == TotalTimeColumn) return Role::Total;
+    const std::string key = Normalised(title);
+    for (const TitleWord& t : CommonTitles) {
+        if (key != t.title) continue;
+        // A count column holds counts and an hours column hours: a title
+        // that names the other kind is no guide.
+        const bool countRole = t.role >= Role::Landings && t.role <= Role::Holds;
+        const bool costRole = t.role == Role::Fuel || t.role == Role::Cost;
+        const bool countColumn = column <= LastCountColumn;
+        const bool costColumn = column >= FirstCostColumn;
+        if (countRole != countColumn || costRole != costColumn) return std::nullopt;
+        return t.role;
+    }
+    if (column >= FirstCostColumn) return Role::Cost;
+    return std::nullopt;
+}
+
+LogRoles InferRoles(const TitleSet& titles) {
+    LogRoles roles;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const auto r = InferRole(c, titles.Title(c));
+        roles.SetInferred(c, r.value_or(Role::None), r.has_value());
+    }
+    for (int e = 0; e < EventCount; ++e)
+        roles.SetEventWords(static_cast<Event>(e), DefaultEventWords(static_cast<Event>(e)));
+    for (const char* name : KnownLists) roles.SetList(name, {});
+    return roles;
+}
+
+// ---- the roles file -------------------------------------------------------
+
+LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
+    LogRoles roles = InferRoles(titles);
+    roles.fromFile = true;
+    std::array<bool, EventCount> eventsGiven{};
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        const std::string where = std::string(RolesFileName) + " line " + std::to_string(lineNumber) + ": ";
+        auto fail = [&](const std::string& what) { throw LedgerError(where + what); };
+        bool unterminated = false;
+        const std::vector<std::string> w = Words(line, unterminated);
+        if (unterminated) fail("a quote is not closed");
+        if (w.empty()) continue;
+        const std::string& key = w[0];
+        auto date = [&](const std::string& word) {
+            const auto d = ParseIsoDate(word);
+            if (!d) fail("\"" + word + "\" is no date yyyy-mm-dd");
+            return *d;
+        };
+        if (key == "column") {
+            if (w.size() != 3 && !(w.size() == 5 && w[3] == "from"))
+                fail("write \"column NUMBER ROLE\" or \"column NUMBER ROLE from YEAR\"");
+            const auto column = WholeNumber<int>(w[1]);
+            if (!column || *column < FirstNumericColumn || *column > LastColumn)
+                fail("\"" + w[1] + "\" is no numeric column (7 to 30)");
+            const auto role = RoleFromName(w[2]);
+            if (!role) fail("\"" + w[2] + "\" is no role (airledger roles --help lists them)");
+            const bool countRole = *role >= Role::Landings && *role <= Role::Holds;
+            if (countRole && *column > LastCountColumn)
+                fail(std::string(RoleName(*role)) + " are counts: columns 7 to 9 hold counts");
+            if (*role == Role::Fuel || *role == Role::Cost) {
+                if (*column < FirstCostColumn)
+                    fail(std::string(RoleName(*role)) + " is money: columns 28 to 30 hold money");
+            } else if (*role != Role::None && *column >= FirstCostColumn) {
+                fail("columns 28 to 30 hold money: fuel, cost or none");
+            }
+            if (!countRole && *role != Role::None && *column <= 9)
+                fail("columns 7 to 9 hold counts: landings, night-landings, approaches, holds or none");
+            int from = 0;
+            if (w.size() == 5) {
+                const auto year = WholeNumber<int>(w[4]);
+                if (!year || *year < 1900 || *year > 2099) fail("\"" + w[4] + "\" is no year from 1900 to 2099");
+                from = *year;
+            }
+            roles.Assign({*column, *role, from});
+        } else if (key == "list") {
+            if (w.size() < 2) fail("write \"list NAME MODEL...\"");
+            roles.SetList(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
+        } else if (key == "event") {
+            if (w.size() < 2) fail("write \"event NAME WORD...\"");
+            int found = -1;
+            for (int e = 0; e < EventCount; ++e)
+                if (w[1] == EventNames[e]) found = e;
+            if (found < 0)
+                fail("\"" + w[1] + "\" is no event (holding, tracking, flight-review, proficiency-check, solo)");
+            std::vector<std::string> words(w.begin() + 2, w.end());
+            // Several lines for one event add up; the first one replaces the
+            // default words.
+            if (eventsGiven[static_cast<std::size_t>(found)]) {
+                std::vector<std::string> all = roles.EventWords(static_cast<Event>(found));
+                all.insert(all.end(), words.begin(), words.end());
+                words = all;
+            }
+            eventsGiven[static_cast<std::size_t>(found)] = true;
+            roles.SetEventWords(static_cast<Event>(found), words);
+        } else if (key == "born") {
+            if (w.size() != 2) fail("write \"born yyyy-mm-dd\"");
+            roles.born = date(w[1]);
+        } else if (key == "medical") {
+            if (w.size() != 3 || (w[1] != "1" && w[1] != "2" && w[1] != "3"))
+                fail("write \"medical CLASS yyyy-mm-dd\" with the class 1, 2 or 3");
+            roles.medicals.push_back({w[1][0] - '0', date(w[2])});
+        } else if (key == "flight-review") {
+            if (w.size() != 2) fail("write \"flight-review yyyy-mm-dd\"");
+            roles.flightReviews.push_back(date(w[1]));
+        } else if (key == "proficiency-check") {
+            if (w.size() != 2) fail("write \"proficiency-check yyyy-mm-dd\"");
+            roles.proficiencyChecks.push_back(date(w[1]));
+        } else if (key == "simulator") {
+            const auto category = w.size() == 2 ? CategoryFromWord(w[1]) : std::nullopt;
+            if (!category || *category == Category::Simulator)
+                fail("write \"simulator CATEGORY\": airplane, rotorcraft, powered-lift, glider or lighter-than-air");
+            roles.simulatorCategory = *category;
+        } else if (key == "rule") {
+            if (w.size() != 5 && w.size() != 7)
+                fail(
+                    "write \"rule NAME ROLE COUNT WINDOW\" and optionally \"class CLASS\", \"category CATEGORY\" or "
+                    "\"list NAME\"; WINDOW is 90d (days) or 6m (calendar months)");
+            GenericRule r;
+            r.name = w[1];
+            const auto role = RoleFromName(w[2]);
+            if (!role || *role == Role::None || IsClassRole(*role)) fail("\"" + w[2] + "\" is no role to count");
+            r.role = *role;
+            const auto count = WholeNumber<double>(w[3]);
+            if (!count || !(*count > 0) || *count > 9999) fail("\"" + w[3] + "\" is no count above 0 up to 9999");
+            r.count = *count;
+            const std::string& window = w[4];
+            const auto length = window.size() > 1
+                                    ? WholeNumber<int>(std::string_view(window).substr(0, window.size() - 1))
+                                    : std::nullopt;
+            if (!length || (window.back() != 'd' && window.back() != 'm') || *length < 1 ||
+                *length > (window.back() == 'd' ? 3660 : 120))
+                fail("\"" + window + "\" is no window: write 90d for 90 days or 6m for 6 calendar months");
+            r.window = *length;
+            r.calendarMonths = window.back() == 'm';
+            if (w.size() == 7) {
+                if (w[5] == "class") {
+                    const auto c = RoleFromName(w[6]);
+                    if (!c || !IsClassRole(*c)) fail("\"" + w[6] + "\" is no class (airplane-sel, glider, ...)");
+                    r.classFilter = *c;
+                } else if (w[5] == "category") {
+                    r.categoryFilter = CategoryFromWord(w[6]);
+                    if (!r.categoryFilter) fail("\"" + w[6] + "\" is no category");
+                } else if (w[5] == "list") {
+                    r.listFilter = w[6];
+                } else {
+                    fail("a rule is narrowed by \"class\", \"category\" or \"list\", not \"" + w[5] + "\"");
+                }
+            }
+            roles.rules.push_back(r);
+        } else {
+            fail("\"" + key + "\" is no keyword of the roles file");
+        }
+    }
+    for (const GenericRule& r : roles.rules)
+        if (!r.listFilter.empty() && !roles.Lists().count(r.listFilter))
+            throw LedgerError(std::string(RolesFileName) + ": rule " + r.name + " names the list \"" + r.listFilter +
+                              "\", which no list line defines");
+    return roles;
+}
+
+LogRoles LoadRoles(LedgerFolder& folder, const TitleSet& titles) {
+    if (!folder.Dir().Exists(RolesFileName)) return InferRoles(titles);
+    // A pipe or a device in place of the file would hang the read or take
+    // another program's bytes; a huge file is no hand-kept list.
+    const std::string path = folder.Dir().PathFor(RolesFileName);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw LedgerError(std::string(RolesFileName) + " in " + folder.Directory() + " is not a file");
+    if (st.st_size > 1 << 20) throw LedgerError(std::string(RolesFileName) + " is larger than 1 MB: not a roles file");
+    const auto text = folder.ReadFile(RolesFileName);
+    if (!text) return InferRoles(titles);
+    return ParseRoles(*text, titles);
+}
+
+std::string CleanTitle(const TitleSet& titles, int column) { return Cp437ToUtf8(Trimmed(titles.Title(column))); }
+
+// ---- reports --------------------------------------------------------------
+
+std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year) {
+    std::string out =
+        "Column roles in " + std::to_string(year) + " (" +
+        (roles.fromFile
+             ? std::string("from ") + RolesFileName + "; a column it does not name has the role its title suggests)"
+             : std::string("no ") + RolesFileName + ": every role is inferred from the titles)") +
+        ":\n";
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const Role r = roles.RoleOf(c, year);
+        std::string source;
+        switch (roles.SourceOf(c, year)) {
+        case RoleSource::File: source = "roles file"; break;
+        case RoleSource::Inferred: source = "inferred from the title"; break;
+        case RoleSource::Unrecognised: source = "title not recognised"; break;
+        }
+        std::string line = "  " + std::string(c < 10 ? " " : "") + std::to_string(c) + "  " +
+                           AlignedLeft(CleanTitle(titles, c), 7) + AlignedLeft(std::string(RoleName(r)), 21) + source;
+        // Other meanings the column has had or will have.
+        std::vector<LogRoles::Assignment> others;
+        for (const LogRoles::Assignment& a : roles.Assignments())
+            if (a.column == c) others.push_back(a);
+        std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.fromYear < b.fromYear; });
+        if (others.size() > 1 || (others.size() == 1 && others.front().fromYear > year)) {
+            std::string history;
+            for (const auto& a : others)
+                history += (history.empty() ? "" : ", ") + std::string(RoleName(a.role)) +
+                           (a.fromYear ? " from " + std::to_string(a.fromYear) : " at first");
+            line += " (" + history + ")";
+        }
+        out += line + "\n";
+    }
+    out += "\nMake & model lists:\n";
+    for (const auto& [name, models] : roles.Lists())
+        out += "  " + AlignedLeft(name + ":", 18) + (models.empty() ? "(none)" : JoinWords(models, " ")) + "\n";
+    out += "\nWords in REMARKS that mark an event:\n";
+    for (int e = 0; e < EventCount; ++e) {
+        std::vector<std::string> quoted;
+        for (const std::string& w : roles.EventWords(static_cast<Event>(e))) quoted.push_back(Quoted(w));
+        out += "  " + AlignedLeft(std::string(EventNames[e]) + ":", 19) +
+               (quoted.empty() ? "(none)" : JoinWords(quoted, " ")) + "\n";
+    }
+    out += "\nPersonal dates:\n";
+    out += "  date of birth:     " + (roles.born ? IsoText(*roles.born) : std::string("not given")) + "\n";
+    if (roles.medicals.empty()) out += "  medical:           not given\n";
+    for (const Medical& m : roles.medicals)
+        out +=
+            "  medical:           class " + std::to_string(m.medicalClass) + ", examined " + IsoText(m.examined) + "\n";
+    for (const Date& d : roles.flightReviews) out += "  flight review:     " + IsoText(d) + "\n";
+    for (const Date& d : roles.proficiencyChecks) out += "  proficiency check: " + IsoText(d) + "\n";
+    out +=
+        "  simulator time stands for: " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
+    out += "\nRules of the roles file:\n";
+    if (roles.rules.empty()) out += "  (none)\n";
+    for (const GenericRule& r : roles.rules)
+        out += "  " + r.name + ": " + NumberCell(r.count) + " " + std::string(RoleName(r.role)) + " in " +
+               (r.calendarMonths ? std::to_string(r.window) + " calendar months" : std::to_string(r.window) + " days") +
+               RuleFilterText(r) + "\n";
+    return out;
+}
+
+std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
+    std::string out =
+        "# LOGROLES.TXT: what the columns of this log-book mean, for airledger\n"
+        "# (status, experience, check). airbook and airtitle never read it.\n"
+        "# One statement a line; \"#\" starts a comment; \"two words\" in quotes.\n"
+        "#\n"
+        "# column NUMBER ROLE [from YEAR]   the role of a column, from a year on\n"
+        "#   counts (7-9):  landings night-landings approaches holds none\n"
+        "#   hours (10-26): airplane-sel airplane-mel airplane-ses airplane-mes\n"
+        "#                  helicopter gyroplane powered-lift glider balloon airship\n"
+        "#                  simulator turbine day night actual-instrument\n"
+        "#                  simulated-instrument cross-country pic sic solo\n"
+        "#                  dual-received instructor total none\n"
+        "#   money (28-30): fuel cost none\n"
+        "#   A column retitled in 1995: \"column 14 gyroplane from 1995\" below\n"
+        "#   the line that says what it was before.\n";
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        out += AlignedLeft("column " + std::to_string(c) + " " + std::string(RoleName(roles.RoleOf(c, 0))), 36) + "# " +
+               CleanTitle(titles, c) + "\n";
+        std::vector<LogRoles::Assignment> later;
+        for (const LogRoles::Assignment& a : roles.Assignments())
+            if (a.column == c && a.fromYear != 0) later.push_back(a);
+        std::sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a.fromYear < b.fromYear; });
+        for (const auto& a : later)
+            out += "column " + std::to_string(c) + " " + std::string(RoleName(a.role)) + " from " +
+                   std::to_string(a.fromYear) + "\n";
+    }
+    out +=
+        "\n# list NAME MODEL...   make & model lists; MODEL* matches every model\n"
+        "# that starts so. tailwheel: passenger currency in tailwheel airplanes;\n"
+        "# type-rating: currency kept per model.\n";
+    for (const auto& [name, models] : roles.Lists()) {
+        out += "list " + Quoted(name);
+        for (const std::string& m : models) out += " " + Quoted(m);
+        out += "\n";
+    }
+    out += "\n# event NAME WORD...   words in REMARKS that mark an event\n";
+    for (int e = 0; e < EventCount; ++e) {
+        std::vector<std::string> quoted;
+        for (const std::string& w : roles.EventWords(static_cast<Event>(e))) quoted.push_back(Quoted(w));
+        out += "event " + std::string(EventNames[e]) + (quoted.empty() ? "" : " " + JoinWords(quoted, " ")) + "\n";
+    }
+    out +=
+        "\n# Personal dates (yyyy-mm-dd):\n"
+        "#   born DATE                   the age at a medical examination\n"
+        "#   medical CLASS DATE          class 1, 2 or 3 and the date of examination\n"
+        "#   flight-review DATE          a flight review not in the log\n"
+        "#   proficiency-check DATE      an instrument proficiency check not in the log\n";
+    out += roles.born ? "born " + IsoText(*roles.born) + "\n" : "# born 1960-05-14\n";
+    for (const Medical& m : roles.medicals)
+        out += "medical " + std::to_string(m.medicalClass) + " " + IsoText(m.examined) + "\n";
+    if (roles.medicals.empty()) out += "# medical 3 2025-03-10\n";
+    for (const Date& d : roles.flightReviews) out += "flight-review " + IsoText(d) + "\n";
+    for (const Date& d : roles.proficiencyChecks) out += "proficiency-check " + IsoText(d) + "\n";
+    out += "\n# simulator CATEGORY   the aircraft the training device stands for\n";
+    out += "simulator " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
+    out +=
+        "\n# rule NAME ROLE COUNT WINDOW [class CLASS | category CATEGORY | list NAME]\n"
+        "#   at least COUNT of a role within WINDOW: 90d (days) or 6m (calendar\n"
+        "#   months), on the lines of a class, a category or a model list.\n";
+    for (const GenericRule& r : roles.rules)
+        out += "rule " + Quoted(r.name) + " " + std::string(RoleName(r.role)) + " " + NumberCell(r.count) + " " +
+               WindowText(r) + RuleFilterText(r) + "\n";
+    if (roles.rules.empty()) out += "# rule EASA-SEP-passengers landings 3 90d class airplane-sel\n";
+    return out;
+}
+
+}  // namespace air::ledger

@@ -1,0 +1,64 @@
+// The scheduler is reached once, on one connection: a scheduler that cannot
+// be reached is told apart from a printer it does not know, and the job goes
+// out on the same connection the destination was found on.
+#include "airledger/out/print_queue.h"
+
+#include <cups/cups.h>
+
+#include <fstream>
+#include <memory>
+
+#include "airledger/log/ledger_folder.h"
+
+namespace air::ledger {
+
+namespace {
+
+using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
+
+struct DestDeleter {
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using Destination = std::unique_ptr<cups_dest_t, DestDeleter>;
+
+std::string LastError() {
+    const char* text = cupsLastErrorString();
+    return text && *text ? text : ippErrorString(cupsLastError());
+}
+
+}  // namespace
+
+bool LooksLikePdf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[5] = {};
+    return in.read(head, sizeof head) && std::string(head, sizeof head) == "%PDF-";
+}
+
+QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::string>& printer,
+                        const std::string& title) {
+    const std::string server = cupsServer();
+    Connection http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr),
+                    &httpClose);
+    if (!http)
+        throw LedgerError("no printing service: the CUPS scheduler at " + server +
+                          " does not answer (is cupsd running? Debian package cups)");
+
+    Destination dest(cupsGetNamedDest(http.get(), printer ? printer->c_str() : nullptr, nullptr));
+    if (!dest) {
+        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            throw LedgerError("no printing service: the CUPS scheduler at " + server + " does not answer (" +
+                              LastError() + ")");
+        if (printer) throw LedgerError("no printer named \"" + *printer + "\" (lpstat -p lists the printers)");
+        throw LedgerError(
+            "no default printer: name one with --printer NAME (lpstat -p lists them), "
+            "or choose a default with lpoptions -d NAME");
+    }
+
+    const int job =
+        cupsPrintFile2(http.get(), dest->name, pdfPath.c_str(), title.c_str(), dest->num_options, dest->options);
+    if (job <= 0)
+        throw LedgerError("the printer " + std::string(dest->name) + " refused " + pdfPath + ": " + LastError());
+    return {dest->name, job};
+}
+
+}  // namespace air::ledger

@@ -1,0 +1,436 @@
+// The conversion of LPT1's new bytes. LPT1 is read in two passes over the
+// length it had when it was opened: the first hashes it (up to the recorded
+// length, and whole), the second takes the bytes from where the conversion
+// starts. Bytes a program appends meanwhile are left for the next run. The
+// file stays locked (flock) for the whole run, so two conversions started
+// at once (two terminals closing airbook) take turns instead of both
+// converting the same printout; airbook and airtitle lock it the same way
+// while they print a listing, so a conversion never takes half of one.
+#include "airledger/out/prints.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <tuple>
+
+#include "airledger/log/ledger_folder.h"
+#include "platform/error_path.h"
+#include "text.h"
+
+namespace air::ledger {
+
+namespace {
+
+// More new bytes than this is not a printout of these programs (a 15-page
+// listing is some 150 KB); such a file is refused rather than laid out in
+// memory.
+constexpr std::uint64_t MaxNewBytes = 32u << 20;
+
+constexpr char StateHeading[] =
+    "# How much of LPT1 has been made into PDFs in prints/ (airledger prints).\n"
+    "# Without this file the next conversion starts again from the top of LPT1.\n";
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+template <class Number>
+bool ParseNumber(std::string_view text, Number& n, int base = 10) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), n, base);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
+}
+
+// "mm-dd-yyyy" of a real day, as the signature line prints it.
+std::optional<Date> PrintedDate(std::string_view printed) {
+    const std::string trimmed = Trimmed(printed);
+    const std::string_view text = trimmed;
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+    const std::string_view mm = text.substr(0, 2), dd = text.substr(3, 2), yyyy = text.substr(6, 4);
+    int m = 0, d = 0, y = 0;
+    if (!IsDigits(mm) || !IsDigits(dd) || !IsDigits(yyyy) || !ParseNumber(mm, m) || !ParseNumber(dd, d) ||
+        !ParseNumber(yyyy, y) || !IsValidDate(y, m, d))
+        return std::nullopt;
+    return Date{y, m, d};
+}
+
+// A log year at the head of a page: the title line ("1988 " and the
+// program's name) on row 3, "TOTALS 1988" on row 1 of the totals page.
+std::optional<int> HeadingYear(std::string_view printed) {
+    const std::string trimmed = Trimmed(printed);
+    std::string_view row = trimmed;
+    if (row.rfind("TOTALS ", 0) == 0) row.remove_prefix(7);
+    if (row.size() < 4 || !IsDigits(row.substr(0, 4)) || (row.size() > 4 && row[4] != ' ')) return std::nullopt;
+    int year = 0;
+    ParseNumber(row.substr(0, 4), year);
+    if (year < 1901 || year > 2099) return std::nullopt;
+    return year;
+}
+
+struct PageFacts {
+    std::optional<Date> printed;
+    std::string holds;
+};
+
+std::vector<PageFacts> FactsOfPages(const PrintLayout& layout) {
+    std::vector<PageFacts> facts(static_cast<std::size_t>(std::max(layout.pages, 0)));
+    std::map<std::pair<int, int>, std::string> heads;  // rows 1 and 3, as printed
+    for (const TextRun& run : layout.runs) {
+        if (run.page < 1 || run.page > layout.pages) continue;
+        PageFacts& page = facts[static_cast<std::size_t>(run.page - 1)];
+        if (!page.printed && run.style.doubleWidth) page.printed = PrintedDate(run.text);
+        if (run.row == 1 || run.row == 3) heads[{run.page, run.row}] += run.text;
+    }
+    for (const auto& [where, text] : heads) {
+        PageFacts& page = facts[static_cast<std::size_t>(where.first - 1)];
+        if (!page.holds.empty()) continue;
+        if (where.second == 1 && Trimmed(text).rfind("PREVIOUS YEARS ACCUMULATED TOTALS", 0) == 0)
+            page.holds = "previous-years";
+        else if (auto year = HeadingYear(text)) page.holds = "log" + std::to_string(*year);
+    }
+    return facts;
+}
+
+// Reports a failed file operation of the run as a LedgerError naming the
+// file and what was being done with it.
+class FileErrors {
+public:
+    explicit FileErrors(std::string folder) : folder_(std::move(folder)) {
+        errors_.Install([this](int dosError) {
+            throw LedgerError("cannot " + doing_ + " in " + folder_ + ": " + DosErrorText(dosError));
+        });
+    }
+    ErrorPath& Path() { return errors_; }
+    void Doing(std::string what) { doing_ = std::move(what); }
+
+private:
+    std::string folder_;
+    std::string doing_ = "use a file";
+    ErrorPath errors_;
+};
+
+// LPT1, open and locked for the run.
+class PrinterFile {
+public:
+    ~PrinterFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // False when there is nothing to convert: no LPT1, or a device or pipe.
+    bool Open(DataDir& dir, FileErrors& errors, std::chrono::milliseconds lockWait) {
+        const std::string path = dir.PathFor("LPT1");
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        bool gone = false;
+        errors.Doing("read LPT1");
+        dir.Guard(FileOp::Open, path, [&] {
+            // Not blocking: the name may have become a pipe since the look.
+            fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0 && errno == ENOENT) gone = true;
+            return fd_ < 0 && !gone ? errno : 0;
+        });
+        if (gone || ::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) return false;
+        // A program that holds it is printing a listing, which takes a moment;
+        // one that holds it for long (stopped at an error message with the
+        // printer open) is not waited for.
+        const auto deadline = std::chrono::steady_clock::now() + lockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here (a network disk): go on
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw LedgerError("LPT1 in " + dir.Directory() +
+                                  " is being printed to by another program; convert it when that has ended");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // The length and identity after the lock: another conversion may
+        // have run meanwhile, and programs may have printed.
+        ::fstat(fd_, &st_);
+        return true;
+    }
+    const struct stat& Stat() const { return st_; }
+
+    // Reads [from, to) and hashes it; `keep` decides whether the bytes are
+    // also returned.
+    std::string Read(DataDir& dir, std::uint64_t from, std::uint64_t to, std::uint64_t& hash, bool keep) {
+        std::string bytes;
+        dir.Guard(FileOp::Read, dir.PathFor("LPT1"), [&] {
+            bytes.clear();
+            std::uint64_t at = from;
+            std::uint64_t h = hash;
+            char buffer[65536];
+            while (at < to) {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, to - at));
+                const ssize_t n = ::pread(fd_, buffer, want, static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return errno;
+                if (n == 0) return EIO;  // cut short while it was read
+                const std::string_view got(buffer, static_cast<std::size_t>(n));
+                h = Fnv1a(got, h);
+                if (keep) bytes.append(got);
+                at += static_cast<std::uint64_t>(n);
+            }
+            hash = h;
+            return 0;
+        });
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    struct stat st_ {};
+};
+
+ConvertedState StateOf(const struct stat& st, std::uint64_t hash) {
+    ConvertedState s;
+    s.length = static_cast<std::uint64_t>(st.st_size);
+    s.hash = hash;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.mtimeSeconds = st.st_mtim.tv_sec;
+    s.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder == "." ? name : folder + (folder.ends_with('/') ? "" : "/") + name;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
+    for (unsigned char b : bytes) {
+        hash ^= b;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string FormatState(const ConvertedState& s) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(s.hash));
+    char nanos[10];
+    std::snprintf(nanos, sizeof nanos, "%09lld", static_cast<long long>(s.mtimeNanoseconds));
+    return std::string(StateHeading) + "length " + std::to_string(s.length) + "\nfnv1a64 " + hash + "\ndevice " +
+           std::to_string(s.device) + "\ninode " + std::to_string(s.inode) + "\nmtime " +
+           std::to_string(s.mtimeSeconds) + "." + nanos + "\n";
+}
+
+std::optional<ConvertedState> ParseState(std::string_view text) {
+    ConvertedState s;
+    int seen = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;  // cut off
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        const std::string_view key = line.substr(0, space), value = line.substr(space + 1);
+        bool ok = false;
+        if (key == "length") {
+            ok = ParseNumber(value, s.length);
+        } else if (key == "fnv1a64") {
+            ok = value.size() == 16 && ParseNumber(value, s.hash, 16);
+        } else if (key == "device") {
+            ok = ParseNumber(value, s.device);
+        } else if (key == "inode") {
+            ok = ParseNumber(value, s.inode);
+        } else if (key == "mtime") {
+            const std::size_t dot = value.find('.');
+            ok = dot != std::string_view::npos && value.size() - dot - 1 == 9 &&
+                 ParseNumber(value.substr(0, dot), s.mtimeSeconds) &&
+                 ParseNumber(value.substr(dot + 1), s.mtimeNanoseconds);
+        } else {
+            continue;  // a later version's addition
+        }
+        if (!ok) return std::nullopt;
+        ++seen;
+    }
+    if (seen != 5) return std::nullopt;
+    return s;
+}
+
+std::vector<Printout> SplitPrintouts(const PrintLayout& layout) {
+    std::vector<Printout> out;
+    const std::vector<PageFacts> facts = FactsOfPages(layout);
+    for (int page = 1; page <= layout.pages; ++page) {
+        const PageFacts& f = facts[static_cast<std::size_t>(page - 1)];
+        if (!out.empty()) {
+            Printout& p = out.back();
+            const bool otherDate = f.printed && p.printed && *f.printed != *p.printed;
+            const bool otherHolds = !f.holds.empty() && !p.holds.empty() && f.holds != p.holds;
+            if (!otherDate && !otherHolds) {
+                p.lastPage = page;
+                if (!p.printed) p.printed = f.printed;
+                if (p.holds.empty()) p.holds = f.holds;
+                continue;
+            }
+        }
+        out.push_back({page, page, f.printed, f.holds});
+    }
+    return out;
+}
+
+PrintLayout PagesOf(const PrintLayout& layout, int firstPage, int lastPage) {
+    PrintLayout part;
+    part.pages = lastPage - firstPage + 1;
+    for (const TextRun& run : layout.runs) {
+        if (run.page < firstPage || run.page > lastPage) continue;
+        part.runs.push_back(run);
+        part.runs.back().page -= firstPage - 1;
+    }
+    return part;
+}
+
+std::string PrintoutBaseName(const Printout& printout, const Date& today) {
+    return IsoText(printout.printed.value_or(today)) + "_" + (printout.holds.empty() ? "printout" : printout.holds);
+}
+
+PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions& options) {
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+        throw LedgerError("no log-book folder " + folder);
+    FileErrors errors(folder);
+    DataDir dir(folder, errors.Path());
+    dir.SetFaults(options.faults);
+    PrintsResult result;
+
+    PrinterFile lpt;
+    if (!lpt.Open(dir, errors, options.lockWait)) return result;
+    const std::uint64_t size = static_cast<std::uint64_t>(lpt.Stat().st_size);
+
+    errors.Doing(std::string("read ") + ConvertedStateName);
+    std::optional<ConvertedState> was;
+    if (const auto text = dir.ReadWhole(ConvertedStateName)) {
+        was = ParseState(*text);
+        if (!was)
+            result.warnings.push_back(std::string(ConvertedStateName) +
+                                      " is damaged; LPT1 is converted from its start");
+    }
+
+    // Where the new bytes begin: after the converted ones when LPT1 still
+    // begins with them, is the same file and was not rewritten since.
+    const ConvertedState now0 = StateOf(lpt.Stat(), 0);
+    std::uint64_t start = 0;
+    std::uint64_t hash = Fnv1aStart;
+    errors.Doing("read LPT1");
+    if (was && was->length <= size && size - was->length <= MaxNewBytes) {
+        lpt.Read(dir, 0, was->length, hash, false);
+        const bool sameTime = was->mtimeSeconds == now0.mtimeSeconds && was->mtimeNanoseconds == now0.mtimeNanoseconds;
+        const bool sameFile = was->device == now0.device && was->inode == now0.inode;
+        const bool rewritten = !sameTime && (!sameFile || size == was->length);
+        if (hash == was->hash && !rewritten) {
+            start = was->length;
+        } else {
+            hash = Fnv1aStart;
+        }
+    }
+    if (size - start > MaxNewBytes)
+        throw LedgerError("LPT1 in " + folder + " holds " + std::to_string((size - start) >> 20) +
+                          " MB not yet converted: that is no printout of airbook or airtitle "
+                          "(airledger pdf renders a whole file)");
+    const std::string fresh = lpt.Read(dir, start, size, hash, true);
+    const ConvertedState now = StateOf(lpt.Stat(), hash);
+    if (was && *was == now) return result;
+
+    const PrintLayout layout = LayOutStream(fresh);
+    std::vector<std::pair<std::string, std::string>> pdfs;  // base name, bytes
+    if (layout.pages > 0) {
+        const std::optional<std::string> font = FindMonospaceFont();
+        if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
+        std::size_t missing = 0;
+        for (const Printout& p : SplitPrintouts(layout)) {
+            const std::string base = PrintoutBaseName(p, options.today);
+            PdfResult pdf = RenderPdf(PagesOf(layout, p.firstPage, p.lastPage), options.sheet.size, *font, base);
+            missing += pdf.missingGlyphs;
+            pdfs.emplace_back(base, std::move(pdf.bytes));
+        }
+        if (layout.skippedBytes > 0)
+            result.warnings.push_back("skipped " + std::to_string(layout.skippedBytes) +
+                                      " byte(s) of LPT1 the printer does not understand");
+        if (missing > 0) result.warnings.push_back(std::to_string(missing) + " character(s) have no glyph in " + *font);
+    }
+
+    // Everything is written or nothing: a PDF already made is taken back
+    // when a later step fails, so the next run makes it again, once.
+    const std::string printsPath = JoinPath(folder, PrintsFolderName);
+    DataDir prints(printsPath, errors.Path());
+    prints.SetFaults(options.faults);
+    std::vector<std::string> madePaths;
+    try {
+        if (!pdfs.empty()) {
+            struct stat st {};
+            if (::lstat(printsPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+                !(::stat(printsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+                throw LedgerError(printsPath + " is not a folder; the PDFs of the printouts go there");
+            errors.Doing(std::string("make the folder ") + PrintsFolderName);
+            dir.Guard(FileOp::Open, printsPath,
+                      [&] { return ::mkdir(printsPath.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno; });
+        }
+        for (const auto& [base, bytes] : pdfs) {
+            std::string name = base + ".pdf";
+            for (int seq = 2; Exists(prints.PathFor(name)); ++seq) {
+                char suffix[16];
+                std::snprintf(suffix, sizeof suffix, "_%02d.pdf", seq);
+                name = base + suffix;
+            }
+            errors.Doing("write " + std::string(PrintsFolderName) + "/" + name);
+            prints.ReplaceWhole(name, bytes);
+            madePaths.push_back(prints.PathFor(name));
+        }
+        errors.Doing(std::string("write ") + ConvertedStateName);
+        dir.ReplaceWhole(ConvertedStateName, FormatState(now));
+    } catch (...) {
+        // Only the flush of the folder after the state file's rename failed:
+        // the state already records these PDFs as made, so they stay (the
+        // next run would not make them again).
+        std::ifstream state(JoinPath(folder, ConvertedStateName), std::ios::binary);
+        const std::string recorded((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+        if (recorded != FormatState(now))
+            for (const std::string& path : madePaths) ::unlink(path.c_str());
+        throw;
+    }
+    for (const std::string& path : madePaths) result.made.push_back(path);
+    return result;
+}
+
+std::vector<std::string> PrintedPdfs(const std::string& folder) {
+    const std::string printsPath = JoinPath(folder, PrintsFolderName);
+    std::vector<std::tuple<std::int64_t, long, std::string>> found;
+    if (DIR* d = ::opendir(printsPath.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() < 5 || name.front() == '.') continue;
+            std::string ext = name.substr(name.size() - 4);
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext != ".pdf") continue;
+            struct stat st {};
+            const std::string path = printsPath + "/" + name;
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            found.emplace_back(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, path);
+        }
+        ::closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& f : found) paths.push_back(std::get<2>(f));
+    return paths;
+}
+
+}  // namespace air::ledger

@@ -1,0 +1,29 @@
+// Where the log contradicts itself, one finding a line: class hours that do
+// not add up to total time, day and night that do not, PIC, SIC and dual
+// below total time, more night landings than landings, a date that cannot
+// be read or goes backwards, and a century record that does not equal its
+// year file's totals. The columns are found by their roles, so a check
+// whose columns the log does not have is left out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
+
+namespace air::ledger {
+
+struct Finding {
+    int year = 0;
+    int line = 0;  // 0: the year's century record
+    std::string what;
+};
+
+std::vector<Finding> CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles,
+                              const std::vector<int>& years);
+
+// "1988 line 12: ..." and "1988 CENTURY.LGG record 89: ...".
+std::string FindingsText(const std::vector<Finding>& findings);
+
+}  // namespace air::ledger

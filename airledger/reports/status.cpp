@@ -1,0 +1,433 @@
+// The standing of the pilot on a day. Every rule comes down to one of two
+// windows over dated events: the N days that end on a day, both ends
+// included (an event of day D counts through D + N - 1), or calendar months
+// (an event of month M counts through the last day of month M + K). So the
+// day through which an item holds is the date, or month, of the event at
+// which the events counted back from the latest reach the count, plus the
+// window.
+#include "airledger/reports/status.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "airledger/out/export.h"
+#include "column_layout.h"
+
+namespace air::ledger {
+
+namespace {
+
+// One dated line of the log, up to the day asked about.
+struct DatedLine {
+    Date date;
+    int year = 0;
+    int line = 0;
+    std::string text;
+};
+
+struct Tally {
+    Date date;
+    double count = 0;
+};
+
+int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
+
+Date LastDayOfMonthIndex(int index) {
+    using namespace std::chrono;
+    const year_month_day_last last{year{index / 12} / month{static_cast<unsigned>(index % 12 + 1)} / std::chrono::last};
+    return {static_cast<int>(last.year()), static_cast<int>(static_cast<unsigned>(last.month())),
+            static_cast<int>(static_cast<unsigned>(last.day()))};
+}
+
+// The event at which the count is reached, counting back from the latest.
+std::optional<Date> CountReachedAt(std::vector<Tally> events, double count) {
+    std::sort(events.begin(), events.end(), [](const Tally& a, const Tally& b) { return b.date < a.date; });
+    double sum = 0;
+    for (const Tally& e : events) {
+        sum += e.count;
+        // Counts and tenths kept to the cent, so 0.7 + 0.2 + 0.1 meets 1.
+        if (std::nearbyint(sum * 100) >= std::nearbyint(count * 100)) return e.date;
+    }
+    return std::nullopt;
+}
+
+double SumSince(const std::vector<Tally>& events, const Date& from) {
+    double sum = 0;
+    for (const Tally& e : events)
+        if (!(e.date < from)) sum += e.count;
+    return std::nearbyint(sum * 100) / 100;
+}
+
+std::string Count(double n) { return NumberCell(n); }
+
+std::string Plural(double n, const std::string& one, const std::string& many) {
+    return Count(n) + " " + (n == 1 ? one : many);
+}
+
+// Current, expiring or lapsed, from the last day it holds.
+Standing StandingOn(const Date& on, const Date& through) {
+    if (through < on) return Standing::Lapsed;
+    return DayNumber(through) - DayNumber(on) < WarningDays ? Standing::Expiring : Standing::Current;
+}
+
+StatusItem DaysItem(const std::string& group, const std::string& subject, const std::string& source,
+                    const std::vector<Tally>& events, double count, int days, const Date& on, const std::string& what,
+                    const std::function<std::string(double)>& amount = Count) {
+    StatusItem item{group, subject, source, Standing::NoRecord, {}, {}, {}};
+    const Date from = AddDays(on, -(days - 1));
+    const double inWindow = SumSince(events, from);
+    const auto reached = CountReachedAt(events, count);
+    item.detail = amount(inWindow) + " " + what + " in the " + std::to_string(days) + " days from " + IsoText(from) +
+                  " to " + IsoText(on);
+    if (!reached) {
+        item.detail += "; " + amount(count) + " needed";
+        return item;
+    }
+    item.through = AddDays(*reached, days - 1);
+    item.standing = StandingOn(on, *item.through);
+    if (item.standing == Standing::Lapsed) item.detail += "; " + amount(count) + " needed";
+    return item;
+}
+
+StatusItem MonthsItem(const std::string& group, const std::string& subject, const std::string& source,
+                      const std::vector<Tally>& events, double count, int months, const Date& on,
+                      const std::string& what, const std::function<std::string(double)>& amount = Count) {
+    StatusItem item{group, subject, source, Standing::NoRecord, {}, {}, {}};
+    const Date from = EndOfMonthAfter(on, -months);
+    const Date firstDay{from.year, from.month, 1};
+    const double inWindow = SumSince(events, firstDay);
+    item.detail = amount(inWindow) + " " + what + " since " + IsoText(firstDay);
+    const auto reached = CountReachedAt(events, count);
+    if (!reached) {
+        item.detail += "; " + amount(count) + " needed";
+        return item;
+    }
+    item.through = EndOfMonthAfter(*reached, months);
+    item.standing = StandingOn(on, *item.through);
+    return item;
+}
+
+int AgeOn(const Date& born, const Date& day) {
+    int age = day.year - born.year;
+    if (day.month < born.month || (day.month == born.month && day.day < born.day)) --age;
+    return age;
+}
+
+constexpr const char* Ordinal[] = {"", "first", "second", "third"};
+
+}  // namespace
+
+Date EndOfMonthAfter(const Date& date, int months) { return LastDayOfMonthIndex(MonthIndex(date) + months); }
+
+StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles, const Date& on,
+                         TimeFormat time) {
+    StatusReport report;
+    report.on = on;
+    report.pilot = titles.pilotName;
+    report.rolesFromFile = roles.fromFile;
+
+    std::vector<DatedLine> lines;
+    for (int year : folder.Years()) {
+        if (year > on.year) continue;
+        const auto entries = folder.Entries(year);
+        if (!entries) continue;
+        for (const LogEntry& e : *entries) {
+            const auto date = LogDate(ColumnText(e.text, 1), year);
+            if (!date) {
+                ++report.undatedLines;
+                continue;
+            }
+            if (on < *date) continue;
+            lines.push_back({*date, year, e.line, e.text});
+        }
+    }
+
+    // ---- passengers: 61.57(a) and (b) ----
+    // Keyed by what the currency is kept for: a class, a class in a
+    // tailwheel airplane, or a type.
+    struct Passengers {
+        std::vector<Tally> day, night;
+        bool tailwheel = false;
+    };
+    std::map<std::string, Passengers> passengers;
+    std::vector<std::string> order;
+    auto passengersFor = [&](const std::string& key) -> Passengers& {
+        if (!passengers.count(key)) order.push_back(key);
+        return passengers[key];
+    };
+    for (const DatedLine& l : lines) {
+        const auto cls = roles.ClassOf(l.text, l.year);
+        if (!cls || *cls == Role::Simulator) continue;
+        const double landings = roles.Count(l.text, l.year, Role::Landings);
+        const double night = roles.Count(l.text, l.year, Role::NightLandings);
+        if (landings <= 0 && night <= 0) continue;
+        std::string key(ClassName(*cls));
+        if (roles.InList("type-rating", l.text)) key += ", type " + FieldText(l.text, 5);
+        // A night landing is a landing too, also where the pilot left it out
+        // of the landings column.
+        const double dayCount = std::max(landings, night);
+        Passengers& p = passengersFor(key);
+        p.day.push_back({l.date, dayCount});
+        p.night.push_back({l.date, night});
+        if (CategoryOf(*cls) == Category::Airplane && roles.InList("tailwheel", l.text)) {
+            Passengers& t = passengersFor(key + ", tailwheel");
+            t.tailwheel = true;
+            t.day.push_back({l.date, dayCount});
+            t.night.push_back({l.date, night});
+        }
+    }
+    std::sort(order.begin(), order.end());
+    for (const std::string& key : order) {
+        const Passengers& p = passengers[key];
+        StatusItem day = DaysItem("Passengers, day", key, p.tailwheel ? "14 CFR 61.57(a)(1)(ii)" : "14 CFR 61.57(a)",
+                                  p.day, 3, 90, on, "takeoffs and landings");
+        if (p.tailwheel) day.detail += " (tailwheel: all landings taken as to a full stop)";
+        report.items.push_back(day);
+    }
+    for (const std::string& key : order) {
+        const Passengers& p = passengers[key];
+        report.items.push_back(DaysItem("Passengers, night", key, "14 CFR 61.57(b)", p.night, 3, 90, on,
+                                        "takeoffs and landings to a full stop at night"));
+    }
+
+    // ---- instrument: 61.57(c) and (d) ----
+    struct Instrument {
+        std::vector<Tally> approaches, holding, tracking, checks;
+    };
+    std::map<Category, Instrument> instrument;
+    for (const DatedLine& l : lines) {
+        auto category = roles.CategoryOfLine(l.text, l.year);
+        const double approaches = roles.Count(l.text, l.year, Role::Approaches);
+        const bool holding = roles.Count(l.text, l.year, Role::Holds) > 0 || roles.HasEvent(l.text, Event::Holding);
+        const bool tracking = approaches > 0 || roles.HasEvent(l.text, Event::Tracking);
+        const bool check = roles.HasEvent(l.text, Event::ProficiencyCheck);
+        if (approaches <= 0 && !holding && !tracking && !check) continue;
+        // A training device counts for the aircraft it stands for; a line
+        // without hours in a class column for the airplane.
+        if (!category || *category == Category::Simulator) category = roles.simulatorCategory;
+        Instrument& in = instrument[*category];
+        if (approaches > 0) in.approaches.push_back({l.date, approaches});
+        if (holding) in.holding.push_back({l.date, 1});
+        if (tracking) in.tracking.push_back({l.date, 1});
+        if (check) in.checks.push_back({l.date, 1});
+    }
+    for (const Date& d : roles.proficiencyChecks) {
+        if (on < d) continue;
+        if (instrument.empty()) instrument[roles.simulatorCategory];
+        for (auto& [category, in] : instrument) in.checks.push_back({d, 1});
+    }
+    for (const auto& [category, in] : instrument) {
+        StatusItem item{
+            "Instrument", std::string(CategoryName(category)), "14 CFR 61.57(c), (d)", Standing::NoRecord, {}, {}, {}};
+        const auto approaches = CountReachedAt(in.approaches, 6);
+        const auto holding = CountReachedAt(in.holding, 1);
+        const auto tracking = CountReachedAt(in.tracking, 1);
+        const auto check = CountReachedAt(in.checks, 1);
+        std::optional<Date> base;
+        std::string restsOn;
+        if (approaches && holding && tracking) {
+            base = std::min({*approaches, *holding, *tracking});
+            restsOn = "6 approaches, holding and tracking since " + IsoText(*base);
+        }
+        if (check && (!base || *base < *check)) {
+            base = *check;
+            restsOn = "instrument proficiency check of " + IsoText(*check);
+        }
+        const Date firstDay = [&] {
+            const Date d = EndOfMonthAfter(on, -6);
+            return Date{d.year, d.month, 1};
+        }();
+        const std::string window = Count(SumSince(in.approaches, firstDay)) + " approaches, " +
+                                   Count(SumSince(in.holding, firstDay)) + " with holding, " +
+                                   Count(SumSince(in.tracking, firstDay)) + " with tracking since " + IsoText(firstDay);
+        if (!base) {
+            item.detail = window + "; 6 approaches, holding and tracking needed";
+            report.items.push_back(item);
+            continue;
+        }
+        item.through = EndOfMonthAfter(*base, 6);
+        item.graceThrough = EndOfMonthAfter(*base, 12);
+        item.standing = StandingOn(on, *item.through);
+        if (item.standing == Standing::Lapsed && !(*item.graceThrough < on)) item.standing = Standing::Grace;
+        item.detail = item.standing == Standing::Lapsed ? restsOn + "; an instrument proficiency check is needed"
+                      : item.standing == Standing::Grace
+                          ? restsOn + "; " + window + ": the tasks with a safety pilot or in a device restore it"
+                          : restsOn;
+        report.items.push_back(item);
+    }
+
+    // ---- flight review: 61.56 ----
+    {
+        std::vector<Tally> reviews;
+        for (const DatedLine& l : lines)
+            if (roles.HasEvent(l.text, Event::FlightReview)) reviews.push_back({l.date, 1});
+        for (const Date& d : roles.flightReviews)
+            if (!(on < d)) reviews.push_back({d, 1});
+        StatusItem item{
+            "Flight review", "flight review (24 calendar months)", "14 CFR 61.56(c)", Standing::NoRecord, {}, {}, {}};
+        if (const auto last = CountReachedAt(reviews, 1)) {
+            item.through = EndOfMonthAfter(*last, 24);
+            item.standing = StandingOn(on, *item.through);
+            item.detail = "flight review of " + IsoText(*last);
+        } else {
+            item.detail = "no flight review in the log (REMARKS words: event flight-review) or the roles file";
+        }
+        report.items.push_back(item);
+    }
+
+    // ---- medical: 61.23(d) ----
+    {
+        const Medical* latest = nullptr;
+        for (const Medical& m : roles.medicals)
+            if (!(on < m.examined) && (!latest || latest->examined < m.examined)) latest = &m;
+        if (!latest) {
+            // clang-format off
+            report.items.push_back({"Medical", "certificate", "14 CFR 61.23(d)", Standing::NoRecord, {}, {},
+                                    "no medical in the roles file (medical CLASS DATE)"});
+            // clang-format on
+        } else {
+            bool under40 = false;
+            std::string age;
+            if (roles.born) {
+                const int years = AgeOn(*roles.born, latest->examined);
+                under40 = years < 40;
+                age = "age " + std::to_string(years) + " at examination";
+            } else {
+                age = "no date of birth in the roles file: taken as 40 or over";
+            }
+            const std::string rest =
+                "class " + std::to_string(latest->medicalClass) + " of " + IsoText(latest->examined) + ", " + age;
+            // Months after the month of examination for each privilege.
+            struct Privilege {
+                int level;
+                int months;
+            };
+            std::vector<Privilege> privileges;
+            if (latest->medicalClass == 1) privileges.push_back({1, under40 ? 12 : 6});
+            if (latest->medicalClass <= 2) privileges.push_back({2, 12});
+            privileges.push_back({3, under40 ? 60 : 24});
+            for (const Privilege& p : privileges) {
+                // clang-format off
+                StatusItem item{"Medical", std::string(Ordinal[p.level]) + "-class privileges", "14 CFR 61.23(d)",
+                                Standing::NoRecord, {}, {}, rest};
+                // clang-format on
+                item.through = EndOfMonthAfter(latest->examined, p.months);
+                item.standing = StandingOn(on, *item.through);
+                report.items.push_back(item);
+            }
+        }
+    }
+
+    // ---- the roles file's own rules ----
+    for (const GenericRule& r : roles.rules) {
+        std::vector<Tally> events;
+        for (const DatedLine& l : lines) {
+            if (r.classFilter && roles.ClassOf(l.text, l.year) != r.classFilter) continue;
+            if (r.categoryFilter && roles.CategoryOfLine(l.text, l.year) != r.categoryFilter) continue;
+            if (!r.listFilter.empty() && !roles.InList(r.listFilter, l.text)) continue;
+            const double n = roles.Hours(l.text, l.year, r.role);
+            if (n > 0) events.push_back({l.date, n});
+        }
+        const bool hours = !(r.role >= Role::Landings && r.role <= Role::Holds);
+        const auto amount = [hours, time](double x) { return hours ? HoursText(x, time) : Count(x); };
+        std::string subject =
+            Count(r.count) + " " + std::string(RoleName(r.role)) + " in " +
+            (r.calendarMonths ? std::to_string(r.window) + " calendar months" : std::to_string(r.window) + " days");
+        if (r.classFilter) subject += ", " + std::string(ClassName(*r.classFilter));
+        if (r.categoryFilter) subject += ", " + std::string(CategoryName(*r.categoryFilter));
+        if (!r.listFilter.empty()) subject += ", list " + r.listFilter;
+        const std::string what = std::string(RoleName(r.role)) + (hours ? " hours" : "");
+        report.items.push_back(r.calendarMonths ? MonthsItem("Rule " + r.name, subject, std::string(RolesFileName),
+                                                             events, r.count, r.window, on, what, amount)
+                                                : DaysItem("Rule " + r.name, subject, std::string(RolesFileName),
+                                                           events, r.count, r.window, on, what, amount));
+    }
+    return report;
+}
+
+namespace {
+
+std::string StandingText(const StatusItem& item, const Date& on) {
+    switch (item.standing) {
+    case Standing::Current: return "current through " + IsoText(*item.through);
+    case Standing::Expiring: {
+        const long left = DayNumber(*item.through) - DayNumber(on);
+        return "current through " + IsoText(*item.through) + "  WARNING: " +
+               (left == 0 ? std::string("ends today") : "ends in " + Plural(static_cast<double>(left), "day", "days"));
+    }
+    case Standing::Grace:
+        return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1)) + "; grace period through " +
+               IsoText(*item.graceThrough);
+    case Standing::Lapsed: return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1));
+    case Standing::NoRecord: return "NOT CURRENT";
+    }
+    return {};
+}
+
+const char* StandingWord(Standing s) {
+    switch (s) {
+    case Standing::Current: return "current";
+    case Standing::Expiring: return "expiring";
+    case Standing::Grace: return "grace";
+    case Standing::Lapsed: return "lapsed";
+    case Standing::NoRecord: return "none";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string StatusText(const StatusReport& r) {
+    std::string pilot = r.pilot;
+    while (!pilot.empty() && pilot.back() == ' ') pilot.pop_back();
+    std::string out = "Standing" + (pilot.empty() ? std::string() : " of " + pilot) + " on " + IsoText(r.on) + " (" +
+                      (r.rolesFromFile ? "roles from LOGROLES.TXT" : "roles inferred from the titles") +
+                      "; airledger roles shows them)\n";
+    out += "Takeoffs are not logged: every landing is taken as a takeoff too.\n";
+    if (r.undatedLines > 0)
+        out += Plural(r.undatedLines, "line whose date cannot be read is", "lines whose date cannot be read are") +
+               " not counted (airledger check lists them).\n";
+    std::string group, source;
+    for (const StatusItem& item : r.items) {
+        if (item.group != group) {
+            group = item.group;
+            source = item.source;
+            out += "\n" + group + " (" + source + "):\n";
+        }
+        out += "  " + item.subject + (item.source == source ? "" : " (" + item.source + ")") + ": " +
+               StandingText(item, r.on) + "\n";
+        if (!item.detail.empty()) out += "      " + item.detail + "\n";
+    }
+    return out;
+}
+
+std::string StatusJson(const StatusReport& r) {
+    std::string pilot = r.pilot;
+    while (!pilot.empty() && pilot.back() == ' ') pilot.pop_back();
+    std::string out = "{\n  \"on\": \"" + IsoText(r.on) + "\",\n  \"pilot\": " + JsonString(pilot) +
+                      ",\n  \"rolesFromFile\": " + (r.rolesFromFile ? "true" : "false") +
+                      ",\n  \"landingsTakenAsTakeoffs\": true,\n  \"undatedLines\": " + std::to_string(r.undatedLines) +
+                      ",\n  \"items\": [";
+    bool first = true;
+    for (const StatusItem& item : r.items) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        const bool current = item.standing == Standing::Current || item.standing == Standing::Expiring;
+        out += "    {\"group\": " + JsonString(item.group) + ", \"subject\": " + JsonString(item.subject) +
+               ", \"source\": " + JsonString(item.source) + ", \"standing\": \"" + StandingWord(item.standing) +
+               "\", \"current\": " + (current ? "true" : "false") +
+               ", \"warning\": " + (item.standing == Standing::Expiring ? "true" : "false") +
+               ", \"through\": " + (item.through ? "\"" + IsoText(*item.through) + "\"" : std::string("null"));
+        if (item.through && current)
+            out += ", \"daysLeft\": " + std::to_string(DayNumber(*item.through) - DayNumber(r.on));
+        if (item.graceThrough) out += ", \"graceThrough\": \"" + IsoText(*item.graceThrough) + "\"";
+        out += ", \"detail\": " + JsonString(item.detail) + "}";
+    }
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace air::ledger
