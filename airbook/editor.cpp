@@ -5,7 +5,7 @@
 #include <string>
 
 #include "airbook/airbook.h"
-#include "number_text.h"
+#include "unused_line.h"
 
 namespace air {
 
@@ -52,19 +52,9 @@ void Printout(Airbook& ab) {
     DrawGrid(ab);
 }
 
-// Whether line n holds anything a pilot typed: a date other than its
-// placeholder, text in a text column, or a value other than 0. A placeholder
-// or blank line, fresh or after a save and a new start, is empty.
-bool IsEntry(const Airbook& ab, int n) {
-    const std::string& line = ab.Line(n);
-    const std::string date = ColumnText(line, 1);
-    if (date != "     " && date != MakePlaceholderLine(n).substr(0, 5)) return true;
-    for (int c = 2; c < FirstNumericColumn; ++c)
-        if (ColumnText(line, c).find_first_not_of("_ ") != std::string::npos) return true;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        if (CellValue(ColumnText(line, c)) != 0) return true;
-    return false;
-}
+// Whether line n holds anything a pilot typed (the rule every reader of
+// the log shares).
+bool IsEntry(const Airbook& ab, int n) { return !IsUnusedLine(ab.Line(n)); }
 
 }  // namespace
 

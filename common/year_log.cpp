@@ -8,6 +8,12 @@
 
 namespace air {
 
+int StoredLineCount(std::size_t size) {
+    if (size < 2 * RecordLength) return 0;
+    const auto records = static_cast<long long>(std::llround(static_cast<double>(size) / RecordLength));
+    return static_cast<int>(std::min<long long>(records - 1, EntryCapacity));
+}
+
 YearFileContent ParseYearFile(std::string_view bytes) {
     YearFileContent y;
     y.lines.assign(EntryCapacity + 1, std::string());
@@ -20,8 +26,7 @@ YearFileContent ParseYearFile(std::string_view bytes) {
     y.header = ReadLogHeader(y.headerRecord);
     // A damaged header must not put the first page outside the log.
     y.header.lastDayLine = std::clamp(y.header.lastDayLine, 1, EndMarkerLineNumber - 14 + 1);
-    const auto records = static_cast<long long>(std::llround(static_cast<double>(bytes.size()) / RecordLength));
-    const int lines = static_cast<int>(std::min<long long>(records - 1, EntryCapacity));
+    const int lines = StoredLineCount(bytes.size());
     for (int k = 1; k <= lines; ++k) {
         const std::size_t at = static_cast<std::size_t>(k) * RecordLength;
         // The last record may be cut short: the missing bytes read as zeros.
@@ -29,7 +34,7 @@ YearFileContent ParseYearFile(std::string_view bytes) {
         record.resize(RecordLength, '\0');
         y.lines[static_cast<std::size_t>(k)] = EntryLineFromRecord(record);
     }
-    if (records < EndMarkerLineNumber) {
+    if (lines < EntryCapacity) {
         y.completed = true;
         for (int n = std::max(lines + 1, 1); n <= EntryCapacity; ++n)
             y.lines[static_cast<std::size_t>(n)] = MakePlaceholderLine(n);

@@ -24,6 +24,11 @@ struct YearFileContent {
     std::vector<std::string> lines;  // 1 to 300 (index 0 unused), 157 characters
 };
 
+// How many lines of a year file of `size` bytes come from its records (the
+// rest are placeholders): a last record more than half there counts, its
+// missing bytes zeros; nothing past line 300; 0 for a new year.
+int StoredLineCount(std::size_t size);
+
 // The bytes of a year file need not be whole: only the first 301 records
 // are looked at.
 YearFileContent ParseYearFile(std::string_view bytes);

@@ -2,6 +2,7 @@
 #include "year_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -126,6 +127,45 @@ std::string CostText(double value) {
     const std::string text = NumberText(value, Precision::Single);
     if (text.size() <= 5 || (text.size() == 6 && text[0] == ' ')) return Last("    " + text, 5);
     return FitCostText(value);
+}
+
+int RecordOffset(int column) {
+    static const std::array<int, ColumnCount + 2> offsets = [] {
+        std::array<int, ColumnCount + 2> o{};
+        const ColumnLayout& layout = BuildColumnLayout();
+        for (int c = 1; c <= ColumnCount; ++c)
+            o[static_cast<std::size_t>(c + 1)] = o[static_cast<std::size_t>(c)] + layout[c].bytes;
+        return o;
+    }();
+    return offsets[static_cast<std::size_t>(column)];
+}
+
+// Each case is the number its text above reads as: CountText and TenthsText
+// keep the value the cell can hold, TotalTimeText shows tenths from -9.9 to
+// 99.9.
+double RecordValue(std::string_view record, int column) {
+    const auto offset = static_cast<std::size_t>(RecordOffset(column));
+    const auto byte = [&](std::size_t at) {
+        return at < record.size() ? static_cast<unsigned char>(record[at]) : static_cast<unsigned char>(0);
+    };
+    switch (BuildColumnLayout()[column].kind) {
+    case ColumnKind::Text: return 0;
+    case ColumnKind::Count: return std::clamp(byte(offset) - 10, -9, 99);
+    case ColumnKind::Tenths: {
+        const int tenths = std::clamp(byte(offset) - 100, -9, 99);
+        return tenths == 0 ? 0.0 : tenths / 10.0;
+    }
+    case ColumnKind::TotalTime: {
+        const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+        return v == 0 ? 0.0 : std::clamp(v, -99, 999) / 10.0;
+    }
+    case ColumnKind::Cost: {
+        const std::uint8_t b[4] = {byte(offset), byte(offset + 1), byte(offset + 2), byte(offset + 3)};
+        if (b[3] == 0) return 0;  // exponent 0: zero, whatever the fraction
+        return CellValue(CostText(MbfSingleValue(b)));
+    }
+    }
+    return 0;
 }
 
 std::string EntryLineFromRecord(std::string_view record) {

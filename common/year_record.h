@@ -16,6 +16,14 @@ std::string EntryLineFromRecord(std::string_view record);
 // stored as the nearest value it can hold.
 std::string RecordFromEntryLine(std::string_view line);
 
+// Where column c (1 to 30) starts in a record.
+int RecordOffset(int column);
+// The number of column c (7 to 30) of a record: what its text in the entry
+// line reads as with CellValue, so the value the grid shows and a save
+// keeps. Counts, tenths and total time come straight from their bytes; a
+// cost goes through its five-character text, which decides the value.
+double RecordValue(std::string_view record, int column);
+
 // Column texts rebuilt from stored values.
 std::string CountText(int byte);
 std::string TenthsText(int byte);

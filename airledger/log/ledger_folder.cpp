@@ -21,6 +21,7 @@
 #include "column_layout.h"
 #include "cp437.h"
 #include "number_text.h"
+#include "unused_line.h"
 
 namespace air::ledger {
 
@@ -39,15 +40,6 @@ int YearOfFileName(const std::string& name) {
         year = year * 10 + (u[static_cast<std::size_t>(i)] - '0');
     }
     return year;
-}
-
-const std::set<std::string>& PlaceholderDates() {
-    static const std::set<std::string> dates = [] {
-        std::set<std::string> s;
-        for (int n = 1; n <= EntryCapacity; ++n) s.insert(MakePlaceholderLine(n).substr(0, 5));
-        return s;
-    }();
-    return dates;
 }
 
 }  // namespace
@@ -144,8 +136,8 @@ bool LedgerFolder::HasYear(int year) const { return dir_.Exists(YearFileName(yea
 
 std::string LedgerFolder::YearFileName(int year) { return "LOG" + std::to_string(year) + ".LGG"; }
 
-std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
-    const std::optional<std::string> bytes = ReadFile(YearFileName(year));
+std::optional<std::string> LedgerFolder::YearBytes(int year) {
+    std::optional<std::string> bytes = ReadFile(YearFileName(year));
     if (!bytes) return std::nullopt;
     const std::string name = YearFileName(year);
     const std::size_t size = bytes->size();
@@ -166,6 +158,12 @@ std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
             Warn(name + " ends with " + std::to_string(rest) + " bytes of a record cut short (" + std::to_string(size) +
                  " bytes): they are not read");
     }
+    return bytes;
+}
+
+std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
+    const std::optional<std::string> bytes = YearBytes(year);
+    if (!bytes) return std::nullopt;
     const YearFileContent content = ParseYearFile(*bytes);
     std::vector<LogEntry> entries;
     for (int n = 1; n <= EntryCapacity; ++n) {
@@ -225,17 +223,6 @@ std::optional<std::string> RefusedOutput(const std::string& folder, const std::s
             return refusal(own);
     }
     return std::nullopt;
-}
-
-bool IsUnusedLine(std::string_view line) {
-    const std::string date = ColumnText(line, 1);
-    const bool noDate = date.find_first_not_of(" _") == std::string::npos;
-    if (!noDate && PlaceholderDates().count(date) == 0) return false;
-    for (int c = 2; c <= 6; ++c)
-        if (ColumnText(line, c).find_first_not_of(" _") != std::string::npos) return false;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        if (ColumnNumber(line, c) != 0) return false;
-    return true;
 }
 
 double ColumnNumber(std::string_view line, int column) { return CellValue(ColumnText(line, column)); }

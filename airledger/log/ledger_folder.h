@@ -72,6 +72,10 @@ public:
     // The lines of a year file that hold something, in line order; nothing
     // when the file does not exist.
     std::optional<std::vector<LogEntry>> Entries(int year);
+    // The bytes of a year file as the reader of year files takes them,
+    // with the warning about a file cut short; nothing when it does not
+    // exist.
+    std::optional<std::string> YearBytes(int year);
     // CENTURY.LGG as it is; nothing when it does not exist.
     std::optional<std::string> CenturyBytes();
     // Any file of the folder by its DOS name; nothing when it does not exist.
@@ -92,11 +96,6 @@ private:
 // own files in `folder` (its DOS name there, without regard to case, or the
 // same file under another name or through a link). Nothing when it may.
 std::optional<std::string> RefusedOutput(const std::string& folder, const std::string& output);
-
-// A line that holds nothing: untouched text fields ("_" fill or blanks), no
-// number other than 0, and a date that is blank or a line-number
-// placeholder ("  / 7", " 1/23"), wherever the line has moved since.
-bool IsUnusedLine(std::string_view entryLine);
 
 // The number in column c (7 to 30) of an entry line, as airbook's sums read it.
 double ColumnNumber(std::string_view entryLine, int column);

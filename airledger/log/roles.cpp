@@ -309,18 +309,24 @@ std::optional<Category> LogRoles::CategoryOfLine(std::string_view line, int year
 }
 
 bool LogRoles::InList(std::string_view listName, std::string_view line) const {
+    return ModelOnList(listName, ColumnText(line, 5));
+}
+
+bool LogRoles::HasEvent(std::string_view line, Event event) const { return RemarksHold(ColumnText(line, 4), event); }
+
+bool LogRoles::ModelOnList(std::string_view listName, std::string_view modelField) const {
     const auto it = lists_.find(std::string(listName));
     if (it == lists_.end()) return false;
-    const std::string model = ModelKey(ColumnText(line, 5));
+    const std::string model = ModelKey(modelField);
     if (model.empty()) return false;
     return std::any_of(it->second.begin(), it->second.end(),
                        [&](const std::string& e) { return ListMatches(e, model); });
 }
 
-bool LogRoles::HasEvent(std::string_view line, Event event) const {
+bool LogRoles::RemarksHold(std::string_view remarksField, Event event) const {
     // Words are looked for between non-letters, so "HOLD" is not found in
     // "HOLDEN" and "BFR" not in "BFRS".
-    std::string remarks = Upper(ColumnText(line, 4));
+    std::string remarks = Upper(remarksField);
     for (char& c : remarks)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
     remarks = " " + remarks + " ";

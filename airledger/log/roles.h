@@ -133,6 +133,10 @@ public:
     // Whether REMARKS hold a word or phrase of the event (whole words,
     // any case).
     bool HasEvent(std::string_view entryLine, Event event) const;
+    // The same of the fields themselves: the MAKE & MODEL field (column 5)
+    // and the REMARKS field (column 4) as stored.
+    bool ModelOnList(std::string_view listName, std::string_view modelField) const;
+    bool RemarksHold(std::string_view remarksField, Event event) const;
 
     const std::vector<std::string>& EventWords(Event event) const {
         return eventWords_[static_cast<std::size_t>(event)];

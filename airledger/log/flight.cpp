@@ -1,0 +1,146 @@
+// Reading the year files into flights: the record bytes straight into
+// values (no entry line is built), the roles of the year looked up once,
+// and what they say of each flight worked out once.
+#include "airledger/log/flight.h"
+
+#include <algorithm>
+
+#include "cp437.h"
+#include "unused_line.h"
+#include "year_log.h"
+#include "year_record.h"
+
+namespace air::ledger {
+
+namespace {
+
+std::string_view FieldOf(std::string_view record, int column) {
+    const auto at = static_cast<std::size_t>(RecordOffset(column));
+    const auto width = static_cast<std::size_t>(BuildColumnLayout()[column].bytes);
+    return at < record.size() ? record.substr(at, width) : std::string_view();
+}
+
+// A field as the trimmed UTF-8 text (FieldText of the entry line).
+std::string TextOf(std::string_view field) {
+    const std::size_t first = field.find_first_not_of(" _");
+    if (first == std::string_view::npos) return std::string();
+    const std::size_t last = field.find_last_not_of(" _");
+    return Cp437ToUtf8(field.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::vector<int> YearRoles::ColumnsWith(Role role) const {
+    std::vector<int> columns;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        if ((*this)[c] == role) columns.push_back(c);
+    return columns;
+}
+
+bool YearRoles::Has(Role role) const {
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        if ((*this)[c] == role) return true;
+    return false;
+}
+
+YearRoles RolesOfYear(const LogRoles& roles, int year) {
+    YearRoles r;
+    r.year = year;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) r.of[static_cast<std::size_t>(c)] = roles.RoleOf(c, year);
+    return r;
+}
+
+bool Flight::OnList(std::string_view name) const { return std::find(lists.begin(), lists.end(), name) != lists.end(); }
+
+std::string Flight::DateText() const { return date ? IsoText(*date) : Cp437ToUtf8(field[1]); }
+
+bool IsUnusedRecord(std::string_view record) {
+    // A record cut short reads as zeros past its end: no fill, so no empty line.
+    if (record.size() < static_cast<std::size_t>(RecordLength)) {
+        std::string whole(record);
+        whole.resize(RecordLength, '\0');
+        return IsUnusedRecord(whole);
+    }
+    if (!IsUntouchedDate(FieldOf(record, 1))) return false;
+    for (int c = 2; c < FirstNumericColumn; ++c)
+        if (!IsFillOnly(FieldOf(record, c))) return false;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        if (RecordValue(record, c) != 0) return false;
+    return true;
+}
+
+Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles) {
+    Flight f;
+    f.year = year;
+    f.line = line;
+    for (int c = 1; c < FirstNumericColumn; ++c) {
+        std::string field(FieldOf(record, c));
+        // Bytes past a record cut short read as zeros, as the grid has them.
+        field.resize(static_cast<std::size_t>(BuildColumnLayout()[c].bytes), '\0');
+        f.text[static_cast<std::size_t>(c)] = TextOf(field);
+        f.field[static_cast<std::size_t>(c)] = std::move(field);
+    }
+    f.date = LogDate(f.field[1], year);
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+        f.value[static_cast<std::size_t>(c)] = RecordValue(record, c);
+    if (!roles) return f;
+
+    f.roles = yearRoles;
+    double most = 0;
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const Role r = yearRoles[c];
+        const double v = f.value[static_cast<std::size_t>(c)];
+        f.hours[static_cast<std::size_t>(r)] += v;
+        if (!IsClassRole(r)) continue;
+        f.classHours += v;
+        if (v > most) {
+            most = v;
+            f.aircraftClass = r;
+        }
+    }
+    // Role::None gathers the columns without a role; it is no role's hours.
+    f.hours[static_cast<std::size_t>(Role::None)] = 0;
+    if (f.aircraftClass) f.category = CategoryOf(*f.aircraftClass);
+    f.device = f.aircraftClass == Role::Simulator;
+    for (int e = 0; e < EventCount; ++e)
+        if (roles->RemarksHold(f.field[4], static_cast<Event>(e))) f.events.set(static_cast<std::size_t>(e));
+    for (const auto& [name, models] : roles->Lists())
+        if (roles->ModelOnList(name, f.field[5])) f.lists.push_back(name);
+    return f;
+}
+
+std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRoles* roles, int year) {
+    const std::optional<std::string> bytes = folder.YearBytes(year);
+    if (!bytes) return std::nullopt;
+    const YearRoles yearRoles = roles ? RolesOfYear(*roles, year) : YearRoles{year, {}};
+    std::vector<Flight> flights;
+    const int lines = StoredLineCount(bytes->size());
+    const std::string_view all(*bytes);
+    for (int n = 1; n <= lines; ++n) {
+        const std::size_t at = static_cast<std::size_t>(n) * RecordLength;
+        std::string_view record = all.substr(std::min(at, all.size()), RecordLength);
+        // The last record may be cut short: its missing bytes read as zeros.
+        std::string whole;
+        if (record.size() < static_cast<std::size_t>(RecordLength)) {
+            whole = std::string(record);
+            whole.resize(RecordLength, '\0');
+            record = whole;
+        }
+        if (!IsUnusedRecord(record)) flights.push_back(FlightOfRecord(record, year, n, roles, yearRoles));
+    }
+    return flights;
+}
+
+void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vector<int>& years,
+                   const std::function<void(const Flight&)>& each, const std::function<void(int year)>& missing) {
+    for (int year : years) {
+        const auto flights = ReadFlights(folder, roles, year);
+        if (!flights) {
+            if (missing) missing(year);
+            continue;
+        }
+        for (const Flight& f : *flights) each(f);
+    }
+}
+
+}  // namespace air::ledger
