@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "airledger/log/flight.h"
 #include "airledger/out/export.h"
 #include "centlog.h"
 #include "column_layout.h"
@@ -54,24 +55,24 @@ std::size_t Index(Experience e) { return static_cast<std::size_t>(e); }
 
 using Values = std::array<double, ExperienceCount>;
 
-// What one line adds to its row.
-Values LineValues(const LogRoles& roles, const std::string& line, int year, bool simulator) {
-    auto hours = [&](Role r) { return roles.Hours(line, year, r); };
+// What one flight adds to its row.
+Values FlightValues(const Flight& f) {
+    auto hours = [&](Role r) { return f.Hours(r); };
     Values v{};
-    double total = simulator ? hours(Role::Simulator) : hours(Role::Total);
-    if (!simulator && total <= 0) {
+    double total = f.device ? hours(Role::Simulator) : hours(Role::Total);
+    if (!f.device && total <= 0) {
         // A line whose total-time cell was left empty: its class hours.
         for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-            if (IsClassRole(roles.RoleOf(c, year))) total += ColumnNumber(line, c);
+            if (IsClassRole(f.roles[c])) total += f.value[static_cast<std::size_t>(c)];
     }
     const double dual = hours(Role::DualReceived);
     double solo = hours(Role::Solo);
-    if (!roles.HasRole(Role::Solo, year) && roles.HasEvent(line, Event::Solo)) solo = total;
+    if (!f.HasRole(Role::Solo) && f.HasEvent(Event::Solo)) solo = total;
     const double pic = hours(Role::Pic);
     const double sic = hours(Role::Sic);
     const double xc = hours(Role::CrossCountry);
     const double night = hours(Role::Night);
-    const double nightLandings = roles.Count(line, year, Role::NightLandings);
+    const double nightLandings = f.Count(Role::NightLandings);
     v[Index(Experience::Total)] = total;
     v[Index(Experience::Instruction)] = dual;
     v[Index(Experience::Solo)] = solo;
@@ -129,17 +130,11 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
     std::array<Values, CategoryCount> byCategory{};
     Values unplaced{};
     const std::vector<int> years = folder.Years();
-    for (int year : years) {
-        const auto entries = folder.Entries(year);
-        if (!entries) continue;
-        for (const LogEntry& e : *entries) {
-            const auto category = roles.CategoryOfLine(e.text, year);
-            const Values v = LineValues(roles, e.text, year, category == Category::Simulator);
-            Values& into = category ? byCategory[static_cast<std::size_t>(*category)] : unplaced;
-            for (int i = 0; i < ExperienceCount; ++i)
-                into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
-        }
-    }
+    ForEachFlight(folder, &roles, years, [&](const Flight& f) {
+        const Values v = FlightValues(f);
+        Values& into = f.category ? byCategory[static_cast<std::size_t>(*f.category)] : unplaced;
+        for (int i = 0; i < ExperienceCount; ++i) into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
+    });
     std::vector<ExperienceRow> rows;
     auto addRow = [&](const std::string& label, const Values& v) {
         ExperienceRow row{label, {}};

@@ -13,20 +13,13 @@
 #include <functional>
 #include <map>
 
+#include "airledger/log/flight.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
 
 namespace air::ledger {
 
 namespace {
-
-// One dated line of the log, up to the day asked about.
-struct DatedLine {
-    Date date;
-    int year = 0;
-    int line = 0;
-    std::string text;
-};
 
 struct Tally {
     Date date;
@@ -129,22 +122,6 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
     report.pilot = titles.pilotName;
     report.rolesFromFile = roles.fromFile;
 
-    std::vector<DatedLine> lines;
-    for (int year : folder.Years()) {
-        if (year > on.year) continue;
-        const auto entries = folder.Entries(year);
-        if (!entries) continue;
-        for (const LogEntry& e : *entries) {
-            const auto date = LogDate(ColumnText(e.text, 1), year);
-            if (!date) {
-                ++report.undatedLines;
-                continue;
-            }
-            if (on < *date) continue;
-            lines.push_back({*date, year, e.line, e.text});
-        }
-    }
-
     // ---- passengers: 61.57(a) and (b) ----
     // Keyed by what the currency is kept for: a class, a class in a
     // tailwheel airplane, or a type.
@@ -158,27 +135,79 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         if (!passengers.count(key)) order.push_back(key);
         return passengers[key];
     };
-    for (const DatedLine& l : lines) {
-        const auto cls = roles.ClassOf(l.text, l.year);
-        if (!cls || *cls == Role::Simulator) continue;
-        const double landings = roles.Count(l.text, l.year, Role::Landings);
-        const double night = roles.Count(l.text, l.year, Role::NightLandings);
-        if (landings <= 0 && night <= 0) continue;
+    auto passengersOf = [&](const Flight& f) {
+        const auto& cls = f.aircraftClass;
+        if (!cls || *cls == Role::Simulator) return;
+        const double landings = f.Count(Role::Landings);
+        const double night = f.Count(Role::NightLandings);
+        if (landings <= 0 && night <= 0) return;
         std::string key(ClassName(*cls));
-        if (roles.InList("type-rating", l.text)) key += ", type " + FieldText(l.text, 5);
+        if (f.OnList("type-rating")) key += ", type " + f.text[5];
         // A night landing is a landing too, also where the pilot left it out
         // of the landings column.
         const double dayCount = std::max(landings, night);
         Passengers& p = passengersFor(key);
-        p.day.push_back({l.date, dayCount});
-        p.night.push_back({l.date, night});
-        if (CategoryOf(*cls) == Category::Airplane && roles.InList("tailwheel", l.text)) {
+        p.day.push_back({*f.date, dayCount});
+        p.night.push_back({*f.date, night});
+        if (CategoryOf(*cls) == Category::Airplane && f.OnList("tailwheel")) {
             Passengers& t = passengersFor(key + ", tailwheel");
             t.tailwheel = true;
-            t.day.push_back({l.date, dayCount});
-            t.night.push_back({l.date, night});
+            t.day.push_back({*f.date, dayCount});
+            t.night.push_back({*f.date, night});
         }
-    }
+    };
+
+    // ---- instrument: 61.57(c) and (d) ----
+    struct Instrument {
+        std::vector<Tally> approaches, holding, tracking, checks;
+    };
+    std::map<Category, Instrument> instrument;
+    auto instrumentOf = [&](const Flight& f) {
+        auto category = f.category;
+        const double approaches = f.Count(Role::Approaches);
+        const bool holding = f.Count(Role::Holds) > 0 || f.HasEvent(Event::Holding);
+        const bool tracking = approaches > 0 || f.HasEvent(Event::Tracking);
+        const bool check = f.HasEvent(Event::ProficiencyCheck);
+        if (approaches <= 0 && !holding && !tracking && !check) return;
+        // A training device counts for the aircraft it stands for; a line
+        // without hours in a class column for the airplane.
+        if (!category || *category == Category::Simulator) category = roles.simulatorCategory;
+        Instrument& in = instrument[*category];
+        if (approaches > 0) in.approaches.push_back({*f.date, approaches});
+        if (holding) in.holding.push_back({*f.date, 1});
+        if (tracking) in.tracking.push_back({*f.date, 1});
+        if (check) in.checks.push_back({*f.date, 1});
+    };
+
+    // ---- flight review (61.56) and the roles file's own rules: their events ----
+    std::vector<Tally> reviews;
+    std::vector<std::vector<Tally>> ruleEvents(roles.rules.size());
+    auto rulesOf = [&](const Flight& f) {
+        for (std::size_t i = 0; i < roles.rules.size(); ++i) {
+            const GenericRule& r = roles.rules[i];
+            if (r.classFilter && f.aircraftClass != r.classFilter) continue;
+            if (r.categoryFilter && f.category != r.categoryFilter) continue;
+            if (!r.listFilter.empty() && !f.OnList(r.listFilter)) continue;
+            const double n = f.Hours(r.role);
+            if (n > 0) ruleEvents[i].push_back({*f.date, n});
+        }
+    };
+
+    // One pass over the dated flights up to the day asked about.
+    std::vector<int> upTo = folder.Years();
+    upTo.erase(std::remove_if(upTo.begin(), upTo.end(), [&](int y) { return y > on.year; }), upTo.end());
+    ForEachFlight(folder, &roles, upTo, [&](const Flight& f) {
+        if (!f.date) {
+            ++report.undatedLines;
+            return;
+        }
+        if (on < *f.date) return;
+        passengersOf(f);
+        instrumentOf(f);
+        if (f.HasEvent(Event::FlightReview)) reviews.push_back({*f.date, 1});
+        rulesOf(f);
+    });
+
     std::sort(order.begin(), order.end());
     for (const std::string& key : order) {
         const Passengers& p = passengers[key];
@@ -193,27 +222,6 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
                                         "takeoffs and landings to a full stop at night"));
     }
 
-    // ---- instrument: 61.57(c) and (d) ----
-    struct Instrument {
-        std::vector<Tally> approaches, holding, tracking, checks;
-    };
-    std::map<Category, Instrument> instrument;
-    for (const DatedLine& l : lines) {
-        auto category = roles.CategoryOfLine(l.text, l.year);
-        const double approaches = roles.Count(l.text, l.year, Role::Approaches);
-        const bool holding = roles.Count(l.text, l.year, Role::Holds) > 0 || roles.HasEvent(l.text, Event::Holding);
-        const bool tracking = approaches > 0 || roles.HasEvent(l.text, Event::Tracking);
-        const bool check = roles.HasEvent(l.text, Event::ProficiencyCheck);
-        if (approaches <= 0 && !holding && !tracking && !check) continue;
-        // A training device counts for the aircraft it stands for; a line
-        // without hours in a class column for the airplane.
-        if (!category || *category == Category::Simulator) category = roles.simulatorCategory;
-        Instrument& in = instrument[*category];
-        if (approaches > 0) in.approaches.push_back({l.date, approaches});
-        if (holding) in.holding.push_back({l.date, 1});
-        if (tracking) in.tracking.push_back({l.date, 1});
-        if (check) in.checks.push_back({l.date, 1});
-    }
     for (const Date& d : roles.proficiencyChecks) {
         if (on < d) continue;
         if (instrument.empty()) instrument[roles.simulatorCategory];
@@ -261,9 +269,6 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
 
     // ---- flight review: 61.56 ----
     {
-        std::vector<Tally> reviews;
-        for (const DatedLine& l : lines)
-            if (roles.HasEvent(l.text, Event::FlightReview)) reviews.push_back({l.date, 1});
         for (const Date& d : roles.flightReviews)
             if (!(on < d)) reviews.push_back({d, 1});
         StatusItem item{
@@ -322,15 +327,9 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
     }
 
     // ---- the roles file's own rules ----
-    for (const GenericRule& r : roles.rules) {
-        std::vector<Tally> events;
-        for (const DatedLine& l : lines) {
-            if (r.classFilter && roles.ClassOf(l.text, l.year) != r.classFilter) continue;
-            if (r.categoryFilter && roles.CategoryOfLine(l.text, l.year) != r.categoryFilter) continue;
-            if (!r.listFilter.empty() && !roles.InList(r.listFilter, l.text)) continue;
-            const double n = roles.Hours(l.text, l.year, r.role);
-            if (n > 0) events.push_back({l.date, n});
-        }
+    for (std::size_t i = 0; i < roles.rules.size(); ++i) {
+        const GenericRule& r = roles.rules[i];
+        const std::vector<Tally>& events = ruleEvents[i];
         const bool hours = !(r.role >= Role::Landings && r.role <= Role::Holds);
         const auto amount = [hours, time](double x) { return hours ? HoursText(x, time) : Count(x); };
         std::string subject =
