@@ -17,7 +17,7 @@ ensure_packages() {
 
 # Build tools every configuration needs.
 BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core
-    libcups2-dev libpaper-dev)
+    libcups2-dev libpaper-dev libarchive-dev nettle-dev nlohmann-json3-dev)
 
 # What the checks of the manual pages, the package and the shell completion
 # run: the man page linters, dpkg-dev and lintian, bash-completion.

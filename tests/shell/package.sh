@@ -22,7 +22,7 @@ for f in ./usr/bin/airbook ./usr/bin/airtitle ./usr/bin/airledger \
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libncursesw6 libcairo2 libfontconfig1 fonts-dejavu-core; do
+for p in libncursesw6 libcairo2 libfontconfig1 libarchive13 libnettle8 fonts-dejavu-core; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 
