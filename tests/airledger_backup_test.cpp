@@ -57,6 +57,10 @@ struct BackupFolder {
                                                 "log1989.lgg"};
 };
 
+// Known answers at the lengths where the padding changes shape (55 bytes:
+// the last that fit the length in one block; 56 and 63: a second block;
+// 64 and 119 the same a block later), fed whole, a byte at a time and cut
+// at every place, as the archive's reads cut a file.
 TEST(LedgerBackup, Sha256OfKnownMessages) {
     // clang-format off
     const std::pair<std::string, const char*> cases[] = {
@@ -64,10 +68,27 @@ TEST(LedgerBackup, Sha256OfKnownMessages) {
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: the length needs a second block
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(119, 'a'), "31eba51c313a5c08226adf18d4a359cfdfd8d2e816b13f4af952f7ea6584dcfb"},
         {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
     };
     // clang-format on
-    for (const auto& [message, digest] : cases) EXPECT_EQ(Sha256Hex(message), digest) << message.size();
+    for (const auto& [message, digest] : cases) {
+        SCOPED_TRACE(message.size());
+        EXPECT_EQ(Sha256Hex(message), digest);
+        Sha256 bytes;
+        for (char c : message) bytes.Update(std::string_view(&c, 1));
+        EXPECT_EQ(bytes.Hex(), digest) << "a byte at a time";
+        Sha256 again;  // a digest starts again empty once taken
+        for (std::size_t cut = 0; cut <= message.size(); cut += message.size() > 200 ? 97 : 1) {
+            again.Update(std::string_view(message).substr(0, cut));
+            again.Update(std::string_view(message).substr(cut));
+            EXPECT_EQ(again.Hex(), digest) << "cut at " << cut;
+        }
+    }
 }
 
 // The archive holds exactly the data files and their digests, in a form
