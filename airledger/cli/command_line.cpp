@@ -128,11 +128,13 @@ std::string CommandHelp(const Command& command) {
     return text;
 }
 
-Date SystemToday() {
+Date SystemToday() { return SystemNow().day; }
+
+Moment SystemNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 std::string FolderOption(const Invocation& inv) { return inv.Option("dir", "."); }

@@ -28,11 +28,15 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 
+// The local date and time of the system clock, read once.
+Moment SystemNow();
+
 struct LedgerIo {
     std::ostream& out;
     std::ostream& err;
     std::function<Date()> today;
-    bool outIsTerminal = false;  // a PDF is not sent to a terminal
+    bool outIsTerminal = false;               // a PDF is not sent to a terminal
+    std::function<Moment()> now = SystemNow;  // the date and time in one reading
 };
 
 // The local date of the system clock.

@@ -255,7 +255,7 @@ int RunBackup(const Invocation& inv, LedgerIo& io) {
         if (inv.Has("keep") || inv.Has("to") || inv.Has("daily"))
             throw UsageError("--check takes no other backup option");
         const std::string path = inv.Option("check");
-        const ArchiveCheck check = CheckArchive(ReadStream(path));
+        const ArchiveCheck check = CheckArchiveFile(path);
         if (!check.problems.empty()) {
             for (const std::string& p : check.problems) io.err << "airledger: " << path << ": " << p << "\n";
             throw LedgerError(path + " fails its check: do not restore from it");
@@ -276,23 +276,15 @@ int RunBackup(const Invocation& inv, LedgerIo& io) {
     } else if (!S_ISDIR(st.st_mode)) {
         throw LedgerError(target + " is not a folder");
     }
-    const Date today = io.today();
+    const Moment now = io.now();  // the one reading of the clock: the day and the name agree
     if (inv.Has("daily")) {
-        const std::string prefix = ArchiveName(today, 0, 0, 0).substr(0, 21);
+        const std::string prefix = ArchiveName(Moment{now.day}).substr(0, 21);
         for (const std::string& name : OwnArchives(target))
             if (name.rfind(prefix, 0) == 0) return ExitOk;
     }
-    std::vector<std::string> leftOut;
-    const std::vector<ArchiveMember> members = CollectDataFiles(folder, leftOut);
-    for (const std::string& s : leftOut) folder.Warn(s);
-    if (members.empty()) throw LedgerError("no data files in " + folder.Directory() + ": nothing to back up");
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const std::string name = ArchiveName(today, local.tm_hour, local.tm_min, local.tm_sec);
-    WriteWhole(target, name, BuildArchive(members));
-    std::string report = "Wrote " + target + "/" + name + ": " + std::to_string(members.size()) + " files (";
-    for (std::size_t i = 0; i < members.size(); ++i) report += (i ? ", " : "") + members[i].name;
+    const BackupMade made = MakeBackup(folder, target, now);
+    std::string report = "Wrote " + target + "/" + made.name + ": " + std::to_string(made.files.size()) + " files (";
+    for (std::size_t i = 0; i < made.files.size(); ++i) report += (i ? ", " : "") + made.files[i];
     report += ")\n";
     std::vector<std::string> own = OwnArchives(target);
     for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < own.size(); ++i) {

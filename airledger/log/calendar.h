@@ -16,6 +16,12 @@ struct Date {
     auto operator<=>(const Date&) const = default;
 };
 
+// A moment of the local clock, taken in one reading.
+struct Moment {
+    Date day;
+    int hour = 0, minute = 0, second = 0;
+};
+
 bool IsValidDate(int year, int month, int day);
 // Days since 1970-01-01 and back (proleptic Gregorian calendar).
 long DayNumber(const Date& date);

@@ -1,7 +1,8 @@
-// Writing and reading the backup archives. The tar layout is the POSIX
-// ustar one: a 512-byte header per member (name, octal mode, size and
-// time, a checksum over the header), the bytes padded to 512, and two
-// zero blocks at the end.
+// Making and checking the backups. Each data file is opened once and read
+// twice: for its digest (the manifest comes first in the archive) and into
+// the archive, where its digest is taken again, so a file that changed in
+// between fails the backup instead of making an archive that fails its own
+// check. Only one piece of one file is in memory at a time.
 #include "airledger/out/backup.h"
 
 #include <dirent.h>
@@ -12,20 +13,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <map>
+#include <thread>
 
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
 #include "airledger/out/sha256.h"
+#include "platform/folder_lock.h"
 
 namespace air::ledger {
 
 namespace {
 
-constexpr std::size_t Block = 512;
 // No data file of a log-book comes near this; a file that does is not one.
 constexpr std::int64_t MaxDataFileBytes = 16 << 20;
+constexpr std::size_t Piece = 64 * 1024;
+// How long a backup waits for a program to let go of a year: a save takes
+// a moment, a program open on the year holds it until it ends.
+constexpr auto LockWait = std::chrono::seconds(5);
+constexpr char TemporaryPrefix[] = ".airledger-backup.tmp-";
 
 std::string Upper(std::string_view s) {
     std::string u(s);
@@ -45,204 +53,194 @@ bool IsDataFileName(const std::string& name) {
     return year >= FirstLogYear && year <= LastLogYear;
 }
 
-void PutOctal(char* field, std::size_t width, std::uint64_t value) {
-    // width - 1 digits and a NUL, as tar writes them.
-    for (std::size_t i = width - 1; i-- > 0;) {
-        field[i] = static_cast<char>('0' + (value & 7));
-        value >>= 3;
+std::string Error(int err) { return std::strerror(err); }
+
+// A descriptor closed at the end of its scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    Fd& operator=(Fd&&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
     }
-    field[width - 1] = '\0';
-}
+};
 
-std::uint64_t HeaderSum(const char* header) {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < Block; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
-    return sum;
-}
-
-void AppendMember(std::string& out, const std::string& name, std::string_view bytes, std::int64_t mtime) {
-    char header[Block] = {};
-    std::memcpy(header, name.data(), std::min<std::size_t>(name.size(), 100));
-    PutOctal(header + 100, 8, 0644);
-    PutOctal(header + 108, 8, 0);
-    PutOctal(header + 116, 8, 0);
-    PutOctal(header + 124, 12, bytes.size());
-    PutOctal(header + 136, 12, static_cast<std::uint64_t>(std::max<std::int64_t>(mtime, 0)));
-    header[156] = '0';
-    std::memcpy(header + 257, "ustar", 6);
-    std::memcpy(header + 263, "00", 2);
-    PutOctal(header + 148, 7, HeaderSum(header));
-    header[155] = ' ';
-    out.append(header, Block);
-    out.append(bytes);
-    out.append((Block - bytes.size() % Block) % Block, '\0');
-}
-
-bool ReadOctal(std::string_view field, std::uint64_t& value) {
-    value = 0;
-    std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
-    bool any = false;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '7'; ++i) {
-        value = value * 8 + static_cast<std::uint64_t>(field[i] - '0');
-        any = true;
+// Reads the open file from its start in pieces, handing each to `take`;
+// the bytes read. More than MaxDataFileBytes ends the backup.
+template <class Take>
+std::int64_t ReadPieces(int fd, const std::string& path, Take take) {
+    std::string piece(Piece, '\0');
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, piece.data(), piece.size(), total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw LedgerError("cannot read " + path + ": " + Error(errno));
+        if (n == 0) return total;
+        total += n;
+        if (total > MaxDataFileBytes)
+            throw LedgerError(path + " grew past " + std::to_string(MaxDataFileBytes) + " bytes while being read");
+        take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
     }
-    for (; i < field.size(); ++i)
-        if (field[i] != '\0' && field[i] != ' ') return false;
-    return any;
 }
 
-std::string Manifest(const std::vector<ArchiveMember>& members) {
-    std::vector<const ArchiveMember*> sorted;
-    for (const ArchiveMember& m : members) sorted.push_back(&m);
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
-    std::string text;
-    for (const ArchiveMember* m : sorted) text += Sha256Hex(m->bytes) + "  " + m->name + "\n";
-    return text;
-}
+// One data file, open, with what its first reading found.
+struct DataFile {
+    std::string name;
+    Fd file;
+    std::int64_t size = 0;
+    std::int64_t mtime = 0;
+    std::string digest;
+};
 
-}  // namespace
-
-std::string BuildArchive(const std::vector<ArchiveMember>& members) {
-    std::string out;
-    std::int64_t newest = 0;
-    for (const ArchiveMember& m : members) newest = std::max(newest, m.mtime);
-    AppendMember(out, ManifestName, Manifest(members), newest);
-    for (const ArchiveMember& m : members) AppendMember(out, m.name, m.bytes, m.mtime);
-    out.append(2 * Block, '\0');
-    return out;
-}
-
-ArchiveCheck CheckArchive(std::string_view bytes) {
-    ArchiveCheck check;
-    std::map<std::string, std::string> digests;  // member -> its digest, in the archive
-    std::string manifest;
-    bool haveManifest = false;
-    bool ended = false;
-    std::size_t at = 0;
-    while (at + Block <= bytes.size()) {
-        const std::string_view header = bytes.substr(at, Block);
-        if (header.find_first_not_of('\0') == std::string_view::npos) {
-            ended = at + 2 * Block <= bytes.size() &&
-                    bytes.substr(at + Block, Block).find_first_not_of('\0') == std::string_view::npos;
-            break;
-        }
-        std::uint64_t sum = 0, size = 0;
-        if (!ReadOctal(header.substr(148, 8), sum) || sum != HeaderSum(header.data())) {
-            check.problems.push_back("the header at byte " + std::to_string(at) + " is damaged (its checksum fails)");
-            return check;
-        }
-        if (header.substr(257, 5) != "ustar" || !ReadOctal(header.substr(124, 12), size)) {
-            check.problems.push_back("the header at byte " + std::to_string(at) + " is not a ustar header");
-            return check;
-        }
-        const std::string name(header.substr(0, std::min<std::size_t>(100, header.find('\0'))));
-        const char type = header[156];
-        at += Block;
-        if (size > bytes.size() - at) {
-            check.problems.push_back(name + " is cut short: the archive ends inside it");
-            return check;
-        }
-        const std::string_view data = bytes.substr(at, static_cast<std::size_t>(size));
-        at += static_cast<std::size_t>((size + Block - 1) / Block * Block);
-        if (type != '0' && type != '\0') {
-            check.problems.push_back(name + " is not a plain file in the archive");
-            continue;
-        }
-        if (name == ManifestName) {
-            manifest = std::string(data);
-            haveManifest = true;
-            continue;
-        }
-        if (digests.count(name)) check.problems.push_back(name + " is in the archive twice");
-        digests[name] = Sha256Hex(data);
-        check.files.push_back(name + " " + std::to_string(size) + " bytes");
-    }
-    if (!ended) check.problems.push_back("the archive is cut short: its end-of-archive blocks are missing");
-    if (!haveManifest) {
-        check.problems.push_back(std::string("the archive holds no ") + ManifestName);
-        return check;
-    }
-    std::map<std::string, std::string> listed;
-    std::size_t lineStart = 0;
-    while (lineStart < manifest.size()) {
-        std::size_t end = manifest.find('\n', lineStart);
-        if (end == std::string::npos) end = manifest.size();
-        const std::string line = manifest.substr(lineStart, end - lineStart);
-        lineStart = end + 1;
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0) {
-            check.problems.push_back(std::string(ManifestName) + " has a line that is not \"DIGEST  NAME\": " + line);
-            continue;
-        }
-        listed[line.substr(66)] = line.substr(0, 64);
-    }
-    for (const auto& [name, digest] : listed) {
-        const auto it = digests.find(name);
-        if (it == digests.end()) check.problems.push_back(name + " is listed in " + ManifestName + " but missing");
-        else if (it->second != digest)
-            check.problems.push_back(name + " does not match its digest: it has changed since the backup");
-    }
-    for (const auto& [name, digest] : digests)
-        if (!listed.count(name)) check.problems.push_back(name + " is in the archive but not in " + ManifestName);
-    return check;
-}
-
-std::vector<ArchiveMember> CollectDataFiles(LedgerFolder& folder, std::vector<std::string>& leftOut) {
+std::vector<DataFile> OpenDataFiles(LedgerFolder& folder) {
     const std::string& dir = folder.Directory();
     DIR* d = ::opendir(dir.c_str());
-    if (!d) throw LedgerError("cannot list the files of " + dir + ": " + std::strerror(errno));
+    if (!d) throw LedgerError("cannot list the files of " + dir + ": " + Error(errno));
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d))
         if (IsDataFileName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);
     std::sort(names.begin(), names.end());
-    std::vector<ArchiveMember> members;
+    std::vector<DataFile> files;
     for (const std::string& name : names) {
         const std::string path = dir + "/" + name;
         // Never wait on a pipe that happens to bear a data file's name.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            leftOut.push_back(name + " left out: " + std::strerror(errno));
+        Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (fd.fd < 0) {
+            folder.Warn(name + " left out: " + Error(errno));
             continue;
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            leftOut.push_back(name + " left out: not a regular file");
+        if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            folder.Warn(name + " left out: not a regular file");
             continue;
         }
-        if (st.st_size > MaxDataFileBytes) {
-            ::close(fd);
+        if (st.st_size > MaxDataFileBytes)
             throw LedgerError(path + " holds " + std::to_string(st.st_size) +
                               " bytes, far more than any log-book file: no backup made");
-        }
-        ArchiveMember m{name, {}, static_cast<std::int64_t>(st.st_mtime)};
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int err = errno;
-                ::close(fd);
-                throw LedgerError("cannot read " + path + ": " + std::strerror(err));
-            }
-            if (n == 0) break;
-            m.bytes.append(buf, static_cast<std::size_t>(n));
-            if (static_cast<std::int64_t>(m.bytes.size()) > MaxDataFileBytes) {
-                ::close(fd);
-                throw LedgerError(path + " grew past " + std::to_string(MaxDataFileBytes) + " bytes while being read");
-            }
-        }
-        ::close(fd);
-        members.push_back(std::move(m));
+        files.push_back(DataFile{name, std::move(fd), 0, static_cast<std::int64_t>(st.st_mtime), {}});
     }
-    return members;
+    return files;
 }
 
-std::string ArchiveName(const Date& day, int hour, int minute, int second) {
+// The manifest: a line per file, by name, as sha256sum prints them.
+std::string Manifest(const std::vector<DataFile>& files) {
+    std::vector<const DataFile*> sorted;
+    for (const DataFile& f : files) sorted.push_back(&f);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    std::string text;
+    for (const DataFile* f : sorted) text += f->digest + "  " + f->name + "\n";
+    return text;
+}
+
+// Every year and the century held for the whole reading, so that no
+// program saves a year, or its record in CENTURY.LGG, meanwhile. Where the
+// folder has no locks at all (a read-only folder, a file system without
+// them), the backup goes on without them and says so.
+class ReadingLocks {
+public:
+    explicit ReadingLocks(LedgerFolder& folder) : locks_(folder.Dir().Locks()) {
+        const std::string who = "airledger backup, process " + std::to_string(::getpid());
+        for (int year = FirstLogYear; year <= LastLogYear; ++year) {
+            const int err = HoldYear(FolderLocks::YearSlot(year), who, year);
+            if (err != 0) {
+                folder.Warn("the folder cannot be locked (" + Error(err) +
+                            "): the backup is made without waiting for other programs");
+                return;
+            }
+        }
+        const int err = locks_.HoldForAMoment(FolderLocks::CenturySlot);
+        if (err == EAGAIN) throw LedgerError("CENTURY.LGG is being changed by another program: no backup made");
+        if (err == 0) held_.push_back(FolderLocks::CenturySlot);
+    }
+    ~ReadingLocks() {
+        for (int slot : held_) locks_.Release(slot);
+    }
+    ReadingLocks(const ReadingLocks&) = delete;
+    ReadingLocks& operator=(const ReadingLocks&) = delete;
+
+private:
+    int HoldYear(int slot, const std::string& who, int year) {
+        const auto deadline = std::chrono::steady_clock::now() + LockWait;
+        for (;;) {
+            std::string holder;
+            const int err = locks_.TryHold(slot, who, holder);
+            if (err == 0) held_.push_back(slot);
+            if (err != EAGAIN) return err;
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw LedgerError(LedgerFolder::YearFileName(year) + " is in use by " + holder +
+                                  ": no backup made (a backup is made while no program has a year open)");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    FolderLocks& locks_;
+    std::vector<int> held_;
+};
+
+// The archive's temporary file in the target folder, removed unless it
+// was renamed into place.
+class TemporaryArchive {
+public:
+    explicit TemporaryArchive(const std::string& folder)
+        : folder_(folder), path_(folder + "/" + TemporaryPrefix + "XXXXXX") {
+        file_.fd = ::mkostemp(path_.data(), O_CLOEXEC);
+        if (file_.fd < 0) throw LedgerError("cannot write in " + folder + ": " + Error(errno));
+    }
+    ~TemporaryArchive() {
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    TemporaryArchive(const TemporaryArchive&) = delete;
+    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
+
+    void Write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(file_.fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    // Synced and renamed to `name`, never over a file of that name.
+    void Commit(const std::string& name) {
+        name_ = name;
+        if (::fchmod(file_.fd, 0644) != 0 || ::fsync(file_.fd) != 0) Fail(errno);
+        if (::close(std::exchange(file_.fd, -1)) != 0) Fail(errno);
+        const std::string target = folder_ + "/" + name;
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            // A file system without the no-replace rename: a new link
+            // fails the same way on an existing name.
+            if (errno != EINVAL || ::link(path_.c_str(), target.c_str()) != 0) {
+                if (errno == EEXIST)
+                    throw LedgerError(target + " already exists (a backup made in the same second): nothing replaced");
+                Fail(errno);
+            }
+            ::unlink(path_.c_str());
+        }
+        committed_ = true;
+        Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.fd >= 0) ::fsync(dir.fd);
+    }
+
+private:
+    [[noreturn]] void Fail(int err) {
+        throw LedgerError("cannot write " + folder_ + "/" + (name_.empty() ? "the archive" : name_) + ": " +
+                          Error(err));
+    }
+
+    std::string folder_, path_, name_;
+    Fd file_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::string ArchiveName(const Moment& at) {
     char text[40];
-    std::snprintf(text, sizeof text, "airledger-%04d-%02d-%02d-%02d%02d%02d.tar", day.year, day.month, day.day, hour,
-                  minute, second);
+    std::snprintf(text, sizeof text, "airledger-%04d-%02d-%02d-%02d%02d%02d.tar", at.day.year, at.day.month, at.day.day,
+                  at.hour, at.minute, at.second);
     return text;
 }
 
@@ -256,38 +254,59 @@ bool IsOwnArchiveName(std::string_view name) {
     return true;
 }
 
-void WriteWhole(const std::string& folder, const std::string& name, std::string_view bytes) {
-    std::string temp = folder + "/.airledger-backup.tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw LedgerError("cannot write in " + folder + ": " + std::strerror(errno));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw LedgerError("cannot write " + folder + "/" + name + ": " + std::strerror(err));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
+BackupMade MakeBackup(LedgerFolder& folder, const std::string& target, const Moment& at) {
+    const ReadingLocks locks(folder);
+    std::vector<DataFile> files = OpenDataFiles(folder);
+    if (files.empty()) throw LedgerError("no data files in " + folder.Directory() + ": nothing to back up");
+    const std::string& dir = folder.Directory();
+    std::int64_t newest = 0;
+    for (DataFile& f : files) {
+        Sha256 digest;
+        f.size = ReadPieces(f.file.fd, dir + "/" + f.name, [&](std::string_view piece) { digest.Update(piece); });
+        f.digest = digest.Hex();
+        newest = std::max(newest, f.mtime);
     }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw LedgerError("cannot write " + folder + "/" + name + ": " + std::strerror(err));
+
+    TemporaryArchive temporary(target);
+    TarWriter tar([&](std::string_view bytes) { temporary.Write(bytes); });
+    const std::string manifest = Manifest(files);
+    tar.Begin(ManifestName, static_cast<std::int64_t>(manifest.size()), newest);
+    tar.Data(manifest);
+    BackupMade made{ArchiveName(at), {}};
+    for (DataFile& f : files) {
+        const std::string path = dir + "/" + f.name;
+        tar.Begin(f.name, f.size, f.mtime);
+        Sha256 digest;
+        std::int64_t left = f.size;
+        ReadPieces(f.file.fd, path, [&](std::string_view piece) {
+            if (static_cast<std::int64_t>(piece.size()) > left)
+                throw LedgerError(path + " changed while it was backed up: no backup made");
+            left -= static_cast<std::int64_t>(piece.size());
+            digest.Update(piece);
+            tar.Data(piece);
+        });
+        if (left != 0 || digest.Hex() != f.digest)
+            throw LedgerError(path + " changed while it was backed up: no backup made");
+        made.files.push_back(f.name);
     }
-    if (::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw LedgerError("cannot write " + folder + "/" + name + ": " + std::strerror(err));
-    }
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    tar.Finish();
+    temporary.Commit(made.name);
+    return made;
+}
+
+ArchiveCheck CheckArchiveFile(const std::string& path) {
+    Fd fd(path == "-" ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.fd < 0) throw LedgerError("cannot read " + path + ": " + Error(errno));
+    struct stat st {};
+    if (path != "-" && (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    return CheckArchive([&](char* buffer, std::size_t size) -> std::size_t {
+        for (;;) {
+            const ssize_t n = ::read(fd.fd, buffer, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) throw LedgerError("cannot read " + path + ": " + Error(errno));
+        }
+    });
 }
 
 std::vector<std::string> OwnArchives(const std::string& folder) {

@@ -109,6 +109,10 @@ LedgerOutcome RunLedgerOn(const TempDir& dir, std::vector<std::string> args) {
     args.insert(args.end(), {"--dir", dir.Path()});
     std::ostringstream out, err;
     ledger::LedgerIo io{out, err, [] { return ledger::Date{1989, 1, 10}; }, false};
+    // Each run a second after the one before, so two backups of one test
+    // get two names.
+    static int runs = 0;
+    io.now = [n = runs++] { return ledger::Moment{{1989, 1, 10}, 9, n / 60 % 60, n % 60}; };
     LedgerOutcome r;
     r.status = ledger::RunLedger(args, io);
     r.out = out.str();

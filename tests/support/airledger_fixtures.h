@@ -16,7 +16,8 @@ struct LedgerOutcome {
     int status = -1;
     std::string out, err;
 };
-// Runs airledger on the folder (--dir added), with 1989-01-10 as today.
+// Runs airledger on the folder (--dir added), with 1989-01-10 as today (and
+// the clock a second later at each run).
 LedgerOutcome RunLedgerOn(const TempDir& dir, std::vector<std::string> args);
 
 // The titles of columns 7 to 30 in the fixture titles file.
