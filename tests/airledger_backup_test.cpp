@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
 #include "airbook/airbook.h"
 #include "airledger/cli/command_line.h"
 #include "airledger/out/backup.h"
 #include "airledger/out/sha256.h"
+#include "platform/folder_lock.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 
@@ -37,6 +42,15 @@ int RunIn(const std::string& folder, const std::vector<std::string>& argv) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A log-book folder: every kind of data file, and files that are not data.
@@ -149,6 +163,10 @@ TEST(LedgerBackup, ADamagedArchiveFailsItsCheck) {
          "the archive is cut short: its end-of-archive blocks are missing"},
         {"a damaged header", std::string(good).replace(header + 130, 1, "7"),
          "the header at byte " + std::to_string(header) + " is damaged (its checksum fails)"},
+        {"no archive at all", std::string(4096, 'x'), "it is not a tar archive"},
+        {"empty", "", "the archive holds no MANIFEST.SHA256"},
+        {"one end block only", good.substr(0, good.size() - 512),
+         "the archive is cut short: its end-of-archive blocks are missing"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -197,6 +215,50 @@ TEST(LedgerBackup, DailyMakesOneADay) {
     EXPECT_EQ(again.status, ExitOk);
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(OwnArchives(target.Path()).size(), 2u);
+}
+
+// Two backups in the same second: the second replaces nothing and says so.
+TEST(LedgerBackup, AnArchiveIsNeverReplaced) {
+    BackupFolder f;
+    std::ostringstream out, err;
+    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
+    io.now = [] { return Moment{{1989, 1, 10}, 9, 30, 15}; };
+    ASSERT_EQ(RunLedger({"backup", "--dir", f.dir.Path()}, io), ExitOk) << err.str();
+    const std::string archive = f.dir.File("backups/airledger-1989-01-10-093015.tar");
+    const std::string first = f.dir.Read("backups/airledger-1989-01-10-093015.tar").value();
+    f.dir.Write("LOG1988.LGG", test::LedgerYearFile({}));
+    EXPECT_EQ(RunLedger({"backup", "--dir", f.dir.Path()}, io), ExitFailed);
+    EXPECT_EQ(err.str(),
+              "airledger: " + archive + " already exists (a backup made in the same second): nothing replaced\n");
+    EXPECT_EQ(f.dir.Read("backups/airledger-1989-01-10-093015.tar"), first);
+    EXPECT_EQ(NamesIn(f.dir.File("backups")), std::vector<std::string>{"airledger-1989-01-10-093015.tar"});
+}
+
+// A backup is one picture of the folder: it waits for a program that holds
+// a year (airbook open on it, or in the middle of a save), and gives up
+// after a few seconds, naming the holder, rather than archive a year and
+// a CENTURY.LGG that do not go together.
+TEST(LedgerBackup, ABackupWaitsForEveryYearToBeLetGo) {
+    BackupFolder f;
+    FolderLocks other(f.dir.Path());
+    std::string holder;
+    ASSERT_EQ(other.TryHold(FolderLocks::YearSlot(1995), "airbook, process 4242", holder), 0);
+    const Outcome held = Ledger(f.dir, {"backup"});
+    EXPECT_EQ(held.status, ExitFailed);
+    EXPECT_EQ(held.err,
+              "airledger: LOG1995.LGG is in use by airbook, process 4242: no backup made (a backup is made while no "
+              "program has a year open)\n");
+    EXPECT_EQ(NamesIn(f.dir.File("backups")), std::vector<std::string>{});
+
+    // Let go during the wait: the backup is made.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Release(FolderLocks::YearSlot(1995));
+    });
+    const Outcome made = Ledger(f.dir, {"backup"});
+    release.join();
+    EXPECT_EQ(made.status, ExitOk) << made.err;
+    EXPECT_EQ(OwnArchives(f.dir.File("backups")).size(), 1u);
 }
 
 TEST(LedgerBackup, UsageAndFailures) {
