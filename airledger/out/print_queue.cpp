@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -20,6 +21,22 @@ struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
 };
 using Destination = std::unique_ptr<cups_dest_t, DestDeleter>;
+
+// The scheduler as the pilot set it: a socket's path, or host and port
+// (libcups splits CUPS_SERVER=host:port into the two).
+std::string SchedulerName() {
+    const std::string server = cupsServer();
+    if (server.empty() || server.front() == '/') return server;
+    return server + ":" + std::to_string(ippPort());
+}
+
+// The variable that chose the destination when no printer was named, as
+// libcups looks for one: LPDEST, else PRINTER unless it is the plain "lp".
+std::optional<std::string> DestinationVariable() {
+    if (std::getenv("LPDEST")) return "LPDEST";
+    if (const char* printer = std::getenv("PRINTER"); printer && std::string(printer) != "lp") return "PRINTER";
+    return std::nullopt;
+}
 
 std::string LastError() {
     const char* text = cupsLastErrorString();
@@ -37,18 +54,24 @@ bool LooksLikePdf(const std::string& path) {
 QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::string>& printer,
                         const std::string& title) {
     const std::string server = cupsServer();
+    const std::string scheduler = SchedulerName();
     Connection http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr),
                     &httpClose);
     if (!http)
-        throw LedgerError("no printing service: the CUPS scheduler at " + server +
+        throw LedgerError("no printing service: the CUPS scheduler at " + scheduler +
                           " does not answer (is cupsd running? Debian package cups)");
 
     Destination dest(cupsGetNamedDest(http.get(), printer ? printer->c_str() : nullptr, nullptr));
     if (!dest) {
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-            throw LedgerError("no printing service: the CUPS scheduler at " + server + " does not answer (" +
+            throw LedgerError("no printing service: the CUPS scheduler at " + scheduler + " does not answer (" +
                               LastError() + ")");
         if (printer) throw LedgerError("no printer named \"" + *printer + "\" (lpstat -p lists the printers)");
+        // A variable naming a queue that is gone hides the default printer:
+        // say so, as lp does, rather than that there is no default.
+        if (const auto variable = DestinationVariable())
+            throw LedgerError("the " + *variable + " environment variable names a printer that does not exist: \"" +
+                              std::getenv(variable->c_str()) + "\" (lpstat -p lists the printers)");
         throw LedgerError(
             "no default printer: name one with --printer NAME (lpstat -p lists them), "
             "or choose a default with lpoptions -d NAME");

@@ -161,6 +161,16 @@ expect 1 'airledger: no printer named "nosuch" (lpstat -p lists the printers)' \
     "$ledger" --dir "$book" print --printer nosuch
 pass "no default printer, no such printer: status 1 and a clear message"
 
+# PRINTER or LPDEST naming a queue that is gone: the variable is named, not
+# a missing default (there is one below).
+for variable in PRINTER LPDEST; do
+    export "$variable=gone"
+    expect 1 "airledger: the $variable environment variable names a printer that does not exist: \"gone\"" \
+        "$ledger" --dir "$book" print
+    unset "$variable"
+done
+pass "PRINTER or LPDEST naming no printer: said so, status 1"
+
 expect 0 "Sent $first to airtest (job airtest-1)." "$ledger" --dir "$book" print --printer airtest
 arrived_whole "$first"
 pass "the newest PDF of prints/ arrived whole on the named printer"
@@ -175,9 +185,25 @@ CUPS_SERVER=127.0.0.1:$port expect 0 "Sent $second to airtest (job airtest-2)." 
 arrived_whole "$second"
 pass "a named PDF arrived whole on the default printer, over port $port"
 
+PRINTER=gone expect 1 'airledger: the PRINTER environment variable names a printer that does not exist: "gone"' \
+    "$ledger" print "$second"
+pass "a default printer exists: PRINTER naming no printer still says so"
+
+# A queue that takes no jobs: the refusal is the message, status 1, and
+# nothing arrives.
+/usr/sbin/cupsreject -r "closed for the test" airtest || fail "cupsreject could not close the queue"
+rm -f "$t/out/job"
+expect 1 "airledger: the printer airtest refused $second: " "$ledger" print "$second"
+expect 1 "not accepting jobs" "$ledger" print "$second"
+[[ ! -e $t/out/job ]] || fail "a refused job reached the printer"
+/usr/sbin/cupsaccept airtest || fail "cupsaccept could not open the queue again"
+pass "a queue that refuses jobs: status 1 and the refusal in the message"
+
 kill "$cupsd_pid"
 wait "$cupsd_pid" 2>/dev/null
 cupsd_pid=""
 expect 1 "airledger: no printing service: the CUPS scheduler at $socket does not answer" \
     "$ledger" --dir "$book" print
-pass "no scheduler: status 1 and a clear message"
+CUPS_SERVER=127.0.0.1:$port expect 1 "airledger: no printing service: the CUPS scheduler at 127.0.0.1:$port does not answer" \
+    "$ledger" --dir "$book" print
+pass "no scheduler: status 1 and a clear message naming the socket or the port"
