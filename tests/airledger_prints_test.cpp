@@ -164,6 +164,11 @@ TEST(LedgerPrints, ARenamedTruncatedOrReplacedLpt1IsConvertedFromItsStart) {
         {"truncated, then a shorter printout",
          [&](const test::TempDir& d) { std::ofstream(d.File("LPT1"), std::ios::binary | std::ios::trunc) << titles; },
          titles},
+        {"truncated in place, then a longer printout that begins otherwise",
+         [&](const test::TempDir& d) {
+             std::ofstream(d.File("LPT1"), std::ios::binary | std::ios::trunc) << titles + printout;
+         },
+         titles + printout},
         {"replaced by a longer file that begins otherwise",
          [&](const test::TempDir& d) {
              d.Write("LPT1.new", titles + printout);
