@@ -7,8 +7,10 @@
 // Each range is a slot: one per year (held by the log-book for its whole run
 // on that year), one for the titles program (the titles file and the
 // carried-forward record 1, for its whole run), and one taken for the
-// moment of a change of CENTURY.LGG. A holder writes who it is into its slot, so the
-// next program that asks can tell the pilot.
+// moment of a change of CENTURY.LGG, and one for the printer, held for a
+// whole print job (the spool files HOURS and COST and the listing in LPT1)
+// and by a conversion of LPT1 to PDF. A holder writes who it is into its
+// slot, so the next program that asks can tell the pilot.
 #pragma once
 
 #include <string>
@@ -21,6 +23,7 @@ public:
     static constexpr int TitlesSlot = 0;
     static int YearSlot(int year) { return year - 1900; }  // 1901..2099 -> 1..199
     static constexpr int CenturySlot = 200;
+    static constexpr int PrinterSlot = 201;
 
     explicit FolderLocks(std::string directory) : dir_(std::move(directory)) {}
     ~FolderLocks();
