@@ -1,9 +1,10 @@
 // The print job of the log-book: one summing pass over the selection that
 // also spools every counted line into HOURS and COST, then the print run that
 // reads the spool files back page by page onto LPT1 and ends with the totals
-// page. The printer is reset at every opening and after every form feed, so
-// each page stands on its own whatever the printer was doing before; Esc is
-// looked for after each spool line and after each page.
+// page, the printer held for the whole job. The printer is reset at every
+// opening and after every form feed, so each page stands on its own whatever
+// the printer was doing before; Esc is looked for after each spool line and
+// after each page.
 #include "airbook/plog.h"
 
 #include <cmath>
@@ -310,6 +311,10 @@ void CountForPrint(Airbook& ab, const Selection& selection, SpoolFiles& spool, i
 }  // namespace
 
 void PrintJob(Airbook& ab, const Selection& selection) {
+    // The spool files are shared by every program printing in the folder:
+    // the printer is held from before their first byte to the end of the
+    // last listing read from them.
+    const PrintJobHold job(ab.printer);
     SpoolFiles spool;
     if (!selection.totalsOnly) {
         spool.hours.emplace(ab.dir, SpoolHours);

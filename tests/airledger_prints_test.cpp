@@ -326,31 +326,32 @@ TEST(LedgerPrints, TwoConversionsAtOnceMakeOnePdf) {
     }
 }
 
-// airbook in another terminal printing a listing into LPT1: the conversion
-// waits for the listing to be whole, and gives up with a message when the
-// file stays held.
-TEST(LedgerPrints, AConversionWaitsForAListingBeingPrinted) {
+// airbook in another terminal printing a job into LPT1: the conversion
+// waits for the job to be whole, and gives up with a message naming the
+// holder when the printer stays held.
+TEST(LedgerPrints, AConversionWaitsForAJobBeingPrinted) {
     test::TempDir dir;
     const std::string titles = test::AirtitlePrintout();
     dir.Write("LPT1", titles.substr(0, 40));
-    const int printing = ::open(dir.File("LPT1").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_EQ(::flock(printing, LOCK_EX), 0);
+    FolderLocks printing(dir.Path());
+    std::string holder;
+    ASSERT_EQ(printing.TryHold(FolderLocks::PrinterSlot, "a print job, process 7", holder), 0);
     PrintsOptions options{*PaperNamed("letter"), {1989, 1, 10}, nullptr, std::chrono::milliseconds(100)};
     try {
         ConvertNewPrintouts(dir.Path(), options);
         ADD_FAILURE() << "converted a file being printed to";
     } catch (const LedgerError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "LPT1 in " + dir.Path() + " is being printed to by another program; convert it when that has ended");
+        EXPECT_EQ(std::string(e.what()), "LPT1 in " + dir.Path() +
+                                             " is being printed to by another program (a print job, process 7); "
+                                             "convert it when that has ended");
     }
     EXPECT_FALSE(dir.Exists("LPT1.converted"));
 
     options.lockWait = std::chrono::seconds(10);
     std::thread printer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const std::string rest = titles.substr(40);
-        EXPECT_EQ(::write(printing, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-        ::close(printing);
+        std::ofstream(dir.File("LPT1"), std::ios::binary | std::ios::app) << titles.substr(40);
+        printing.Release(FolderLocks::PrinterSlot);
     });
     const PrintsResult r = ConvertNewPrintouts(dir.Path(), options);
     printer.join();

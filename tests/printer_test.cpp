@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,30 +118,43 @@ TEST(Printer, ACharacterDeviceIsWrittenStraightThrough) {
     EXPECT_TRUE(b.failures.empty());
 }
 
-// LPT1 locked by another process (airbook printing in a second terminal,
-// airledger converting it): busy (24), tried again until it is free, and
-// then the bytes follow what the other one wrote, never inside it.
-TEST(Printer, AFileAnotherProcessHoldsIsBusyUntilItIsFree) {
+// The printer held by another program (airbook printing in a second
+// terminal, airledger converting LPT1): busy (24), tried again until it is
+// free, and then the bytes follow what the other one wrote, never inside
+// it. A listing holds the printer while it is open; a print job from its
+// beginning to its end, across the closings of its listings.
+TEST(Printer, APrinterAnotherProgramHoldsIsBusyUntilItIsFree) {
     Bench b;
     b.tmp.Write("LPT1", "other job\r\n");
-    int other = ::open(b.tmp.File("LPT1").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    FolderLocks other(b.tmp.Path());
+    std::string holder;
+    ASSERT_EQ(other.TryHold(FolderLocks::PrinterSlot, "airbook, process 1", holder), 0);
     b.onFailure = [&](int) {
-        if (b.failures.size() == 2) {
-            ::close(other);
-            other = -1;
-        }
+        if (b.failures.size() == 2) other.Release(FolderLocks::PrinterSlot);
     };
     b.printer.Line("page one");
     EXPECT_EQ(b.failures, (std::vector<int>{24, 24}));
     EXPECT_EQ(b.pauses, 2);
-    // Held while open: the other side must wait now.
-    const int probe = ::open(b.tmp.File("LPT1").c_str(), O_RDONLY);
-    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    auto othersMayTakeIt = [&] {
+        const bool free = other.TryHold(FolderLocks::PrinterSlot, "airbook, process 1", holder) == 0;
+        if (free) other.Release(FolderLocks::PrinterSlot);
+        return free;
+    };
+    EXPECT_FALSE(othersMayTakeIt());  // held while open
     b.printer.Close();
-    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
-    ::close(probe);
+    EXPECT_TRUE(othersMayTakeIt());
     EXPECT_EQ(b.tmp.Read("LPT1"), "other job\r\npage one\r\n");
+
+    b.printer.BeginJob();
+    EXPECT_FALSE(othersMayTakeIt());  // before the first listing
+    b.printer.Line("hours");
+    b.printer.Close();
+    EXPECT_FALSE(othersMayTakeIt());  // between two listings
+    b.printer.Line("cost");
+    b.printer.Close();
+    b.printer.EndJob();
+    EXPECT_TRUE(othersMayTakeIt());
+    EXPECT_EQ(b.failures.size(), 2u);
 }
 
 TEST(Printer, AFolderNamedLpt1IsAnErrorThatEndsTheProgram) {

@@ -20,6 +20,7 @@
 #include "airbook/airbook.h"
 #include "airtitle/airtitle.h"
 #include "centlog.h"
+#include "support/airledger_fixtures.h"
 #include "support/airtitle_support.h"
 #include "support/reliability_support.h"
 #include "support/scripted_machine.h"
@@ -61,6 +62,9 @@ public:
             ::close(out[0]);
             ScriptedMachine m(folder);
             m.system.programs["LOAFER"] = kLoafer;
+            // A printer another window holds is tried again after a rest,
+            // as on a terminal.
+            m.printer.SetRetryPause([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
             HookFaults faults(hook);
             m.data.SetFaults(&faults);
             keys(m.console);
@@ -288,6 +292,95 @@ TEST(TwoWindows, ProgramsLeavingAtTheSameMomentKeepEachOthersRecords) {
         for (const std::string& name : d.List()) {
             EXPECT_NE(name[0], '.') << name << " left behind";
         }
+    }
+}
+
+// The printing windows' folder: 1988 with 20 flights, 1989 with 5, each
+// flight of its own day, hours and remarks.
+void PrintingLogBook(const TempDir& d) {
+    LogBook(d);
+    for (const auto& [year, flights] : {std::pair{1988, 20}, std::pair{1989, 5}}) {
+        std::vector<FixtureLine> lines;
+        for (int n = 1; n <= flights; ++n) {
+            const std::string day = (n < 10 ? "0" : "") + std::to_string(n);
+            const std::string date = (year == 1988 ? "07/" : "03/") + day;
+            lines.push_back(Logged(date, "PA28-18", {{7, 1}, {10, n / 10.0}, {27, n / 10.0}},
+                                   "Flight " + std::to_string(year) + "-" + std::to_string(n)));
+        }
+        d.Write("LOG" + std::to_string(year) + ".LGG", LedgerYearFile(lines, 301, flights));
+    }
+}
+
+// F2 over every line up to the last day, then Esc.
+Keys PrintYear(const char* year) {
+    return [year](ScriptedConsole& k) {
+        k.Type(std::string(year) + "\r").Extended(scan::F2).Type("\r\r\r\r").Type("\r").Press(ch::Esc);
+    };
+}
+
+// Every read of a spool file takes a moment: long enough for the other
+// window's job to write its own spool files meanwhile, if it may.
+Hook SlowSpoolReads() {
+    return [](FileOp op, const std::string& name) {
+        if (op == FileOp::Read && (name == "HOURS" || name == "COST"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+}
+
+// Two windows print two years into one folder at the same moment: LPT1
+// holds the two jobs one after the other, each byte for byte what the
+// program prints alone (the second one waited, a busy printer, until the
+// first job was whole), and the spool files are those of one of them.
+TEST(TwoWindows, PrintingTwoYearsAtOnceGivesEachItsOwnFlights) {
+    struct Alone {
+        std::string lpt1, hours;
+    };
+    auto alone = [](const char* year) {
+        TempDir d;
+        PrintingLogBook(d);
+        Window w(d.Path(), false, PrintYear(year));
+        EXPECT_EQ(w.Wait().status, 0);
+        return Alone{d.Read("LPT1").value_or(""), d.Read("HOURS").value_or("")};
+    };
+    const Alone a88 = alone("1988"), a89 = alone("1989");
+    ASSERT_NE(a88.lpt1.find("Flight 1988-20"), std::string::npos);
+    ASSERT_NE(a89.lpt1.find("Flight 1989-5"), std::string::npos);
+
+    auto check = [&](const TempDir& d) {
+        const std::string lpt1 = d.Read("LPT1").value_or("");
+        EXPECT_TRUE(lpt1 == a88.lpt1 + a89.lpt1 || lpt1 == a89.lpt1 + a88.lpt1)
+            << "LPT1 holds " << lpt1.size() << " bytes, the jobs alone " << a88.lpt1.size() << " and "
+            << a89.lpt1.size();
+        const std::string hours = d.Read("HOURS").value_or("");
+        EXPECT_TRUE(hours == a88.hours || hours == a89.hours);
+        for (const std::string& name : d.List()) {
+            EXPECT_NE(name[0], '.') << name << " left behind";
+        }
+    };
+    {
+        SCOPED_TRACE("the second window prints while the first holds its spool files");
+        TempDir d;
+        PrintingLogBook(d);
+        Gate gate;
+        Window first(d.Path(), false, PrintYear("1988"), gate.At(FileOp::Read, "HOURS"));
+        gate.WaitReady();
+        Window second(d.Path(), false, PrintYear("1989"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gate.Open();
+        EXPECT_EQ(first.Wait().status, 0);
+        EXPECT_EQ(second.Wait().status, 0);
+        check(d);
+        EXPECT_TRUE(d.Read("LPT1").value_or("").starts_with(a88.lpt1));
+    }
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("both at once, round " + std::to_string(round));
+        TempDir d;
+        PrintingLogBook(d);
+        Window first(d.Path(), false, PrintYear("1988"), SlowSpoolReads());
+        Window second(d.Path(), false, PrintYear("1989"), SlowSpoolReads());
+        EXPECT_EQ(first.Wait().status, 0);
+        EXPECT_EQ(second.Wait().status, 0);
+        check(d);
     }
 }
 

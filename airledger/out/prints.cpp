@@ -1,16 +1,15 @@
 // The conversion of LPT1's new bytes. LPT1 is read in two passes over the
 // length it had when it was opened: the first hashes it (up to the recorded
 // length, and whole), the second takes the bytes from where the conversion
-// starts. Bytes a program appends meanwhile are left for the next run. The
-// file stays locked (flock) for the whole run, so two conversions started
-// at once (two terminals closing airbook) take turns instead of both
-// converting the same printout; airbook and airtitle lock it the same way
-// while they print a listing, so a conversion never takes half of one.
+// starts. The printer is held for the whole run (the printer's slot of the
+// folder's locks), so two conversions started at once (two terminals
+// closing airbook) take turns instead of both converting the same
+// printout; airbook and airtitle hold it the same way for a whole print
+// job, so a conversion never takes half of one.
 #include "airledger/out/prints.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,14 +120,47 @@ private:
     ErrorPath errors_;
 };
 
-// LPT1, open and locked for the run.
+// The printer's slot of the folder's locks, for the whole run. A program
+// that holds it is printing a job, which takes a moment; one that holds it
+// for long (stopped at an error message in the middle of a job) is not
+// waited for. A folder without locks is converted without.
+class PrinterHeld {
+public:
+    PrinterHeld(DataDir& dir, std::chrono::milliseconds wait) : locks_(dir.Locks()) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        std::string holder;
+        for (;;) {
+            const int err = locks_.TryHold(FolderLocks::PrinterSlot,
+                                           "airledger prints, process " + std::to_string(::getpid()), holder);
+            if (err != EAGAIN) {
+                held_ = err == 0;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw LedgerError("LPT1 in " + dir.Directory() + " is being printed to by another program (" + holder +
+                                  "); convert it when that has ended");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~PrinterHeld() {
+        if (held_) locks_.Release(FolderLocks::PrinterSlot);
+    }
+    PrinterHeld(const PrinterHeld&) = delete;
+    PrinterHeld& operator=(const PrinterHeld&) = delete;
+
+private:
+    FolderLocks& locks_;
+    bool held_ = false;
+};
+
+// LPT1, open for the run.
 class PrinterFile {
 public:
     ~PrinterFile() {
         if (fd_ >= 0) ::close(fd_);
     }
     // False when there is nothing to convert: no LPT1, or a device or pipe.
-    bool Open(DataDir& dir, FileErrors& errors, std::chrono::milliseconds lockWait) {
+    bool Open(DataDir& dir, FileErrors& errors) {
         const std::string path = dir.PathFor("LPT1");
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -140,22 +172,7 @@ public:
             if (fd_ < 0 && errno == ENOENT) gone = true;
             return fd_ < 0 && !gone ? errno : 0;
         });
-        if (gone || ::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) return false;
-        // A program that holds it is printing a listing, which takes a moment;
-        // one that holds it for long (stopped at an error message with the
-        // printer open) is not waited for.
-        const auto deadline = std::chrono::steady_clock::now() + lockWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here (a network disk): go on
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw LedgerError("LPT1 in " + dir.Directory() +
-                                  " is being printed to by another program; convert it when that has ended");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        // The length and identity after the lock: another conversion may
-        // have run meanwhile, and programs may have printed.
-        ::fstat(fd_, &st_);
-        return true;
+        return !gone && ::fstat(fd_, &st_) == 0 && S_ISREG(st_.st_mode);
     }
     const struct stat& Stat() const { return st_; }
 
@@ -311,8 +328,9 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     dir.SetFaults(options.faults);
     PrintsResult result;
 
+    const PrinterHeld held(dir, options.lockWait);
     PrinterFile lpt;
-    if (!lpt.Open(dir, errors, options.lockWait)) return result;
+    if (!lpt.Open(dir, errors)) return result;
     const std::uint64_t size = static_cast<std::uint64_t>(lpt.Stat().st_size);
 
     errors.Doing(std::string("read ") + ConvertedStateName);

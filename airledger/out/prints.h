@@ -68,7 +68,7 @@ struct PrintsOptions {
     Sheet sheet;
     Date today;                    // for a printout that shows no date
     FileFaults* faults = nullptr;  // fault injection for the tests
-    // How long LPT1 may stay locked by a program printing to it.
+    // How long the printer may stay held by a program printing a job.
     std::chrono::milliseconds lockWait = std::chrono::seconds(10);
 };
 

@@ -5,7 +5,6 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +55,10 @@ void Rest(std::chrono::milliseconds ms) {
 class LptDevice : public PrinterDevice {
 public:
     LptDevice(DataDir& dir, std::chrono::milliseconds busyWait) : dir_(dir), busyWait_(busyWait) {}
-    ~LptDevice() override { Close(); }
+    ~LptDevice() override {
+        Close();
+        Release();
+    }
 
     int Open() override {
         if (fd_ >= 0) return 0;
@@ -71,17 +73,26 @@ public:
         } else {
             if (exists && S_ISDIR(st.st_mode)) return EISDIR;
             fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-            // The file is the printer's alone while it is open: a program
-            // printing in another terminal, or a conversion of the file to
-            // PDF, holds it back until this listing is whole. Taken, it is a
-            // busy printer (24), tried again like one.
-            if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-                const int err = errno == EWOULDBLOCK ? EBUSY : errno;
-                Close();
-                return err;
-            }
         }
         return fd_ < 0 ? errno : 0;
+    }
+
+    // The printer's slot of the folder's locks: a program printing in
+    // another terminal, or a conversion of LPT1 to PDF, holds it until its
+    // job is whole. A folder whose file system has no locks prints
+    // without (nothing could keep two programs apart there).
+    int Hold() override {
+        std::string holder;
+        const int err = dir_.Locks().TryHold(FolderLocks::PrinterSlot,
+                                             "a print job, process " + std::to_string(::getpid()), holder);
+        if (err == EAGAIN) return EBUSY;
+        held_ = err == 0;
+        return 0;
+    }
+
+    void Release() override {
+        if (held_) dir_.Locks().Release(FolderLocks::PrinterSlot);
+        held_ = false;
     }
 
     int Write(std::string_view bytes, std::size_t& taken) override {
@@ -178,6 +189,7 @@ private:
     std::string path_;
     int fd_ = -1;
     bool stream_ = false;
+    bool held_ = false;
 };
 
 }  // namespace
@@ -195,7 +207,36 @@ std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir, std::chrono::millisec
 Printer::Printer(ErrorPath& errors, std::unique_ptr<PrinterDevice> device)
     : errors_(errors), device_(std::move(device)) {}
 
+void Printer::Hold() {
+    if (held_) return;
+    if (beforeWork_) beforeWork_();
+    for (;;) {
+        const int err = device_->Hold();
+        if (err == 0) break;
+        errors_.Fail(device_->DosError(err));
+        if (pause_) pause_();
+    }
+    held_ = true;
+}
+
+void Printer::Release() {
+    if (!held_) return;
+    device_->Release();
+    held_ = false;
+}
+
+void Printer::BeginJob() {
+    Hold();
+    job_ = true;
+}
+
+void Printer::EndJob() {
+    job_ = false;
+    if (!open_) Release();
+}
+
 void Printer::Open() {
+    Hold();
     if (beforeWork_) beforeWork_();
     for (;;) {
         const int err = device_->Open();
@@ -259,6 +300,7 @@ void Printer::Close() {
     if (beforeWork_) beforeWork_();
     device_->Close();
     open_ = false;
+    if (!job_) Release();
 }
 
 }  // namespace air

@@ -3,6 +3,11 @@
 // may not be ready. A not-ready device reports error 24 or 25 through the
 // ErrorPath; when the handler returns, output goes on from the first byte
 // the device did not take, so nothing is lost and nothing doubled.
+//
+// The printer is one program's at a time: held from the opening of a
+// listing to its close, or for a whole print job (the spool files and
+// every listing made from them). Held by another program it is a busy
+// printer (24), tried again like one.
 #pragma once
 
 #include <chrono>
@@ -23,15 +28,19 @@ public:
     virtual int Open() = 0;
     virtual int Write(std::string_view bytes, std::size_t& taken) = 0;
     virtual void Close() = 0;
+    // Makes the printer this program's until Release, or returns an errno
+    // (EBUSY while another program holds it).
+    virtual int Hold() { return 0; }
+    virtual void Release() {}
     // The DOS error number for an errno of this device.
     virtual int DosError(int err) const { return DosErrorFromErrno(err); }
 };
 
 // The file "LPT1" in the data folder: appended to when it is absent or a
-// regular file, locked (flock) while it is open, a file another process has
-// locked being busy (error 24); written straight through when it is a
-// character device or a FIFO (a FIFO without a reader, or one that stops
-// reading, is not ready).
+// regular file; written straight through when it is a character device or
+// a FIFO (a FIFO without a reader, or one that stops reading, is not
+// ready). Held through the printer's slot of the folder's locks, whatever
+// LPT1 is.
 // A device that takes no bytes for `busyWait` is busy (error 24).
 std::unique_ptr<PrinterDevice> MakeLptDevice(DataDir& dir,
                                              std::chrono::milliseconds busyWait = std::chrono::milliseconds(1000));
@@ -63,8 +72,17 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
 
+    // A print job: the printer stays this program's from BeginJob, before
+    // the first byte of its spool files, to EndJob after its last listing,
+    // so another program's job neither overwrites the spool files nor
+    // prints between the listings.
+    void BeginJob();
+    void EndJob();
+
 private:
     void Deliver(std::string_view bytes);
+    void Hold();
+    void Release();
 
     ErrorPath& errors_;
     std::unique_ptr<PrinterDevice> device_;
@@ -73,6 +91,20 @@ private:
     int width_ = 80;
     int column_ = 0;
     bool open_ = false;
+    bool held_ = false;
+    bool job_ = false;
+};
+
+// Holds the printer for one print job's scope, however the scope is left.
+class PrintJobHold {
+public:
+    explicit PrintJobHold(Printer& printer) : printer_(printer) { printer_.BeginJob(); }
+    ~PrintJobHold() { printer_.EndJob(); }
+    PrintJobHold(const PrintJobHold&) = delete;
+    PrintJobHold& operator=(const PrintJobHold&) = delete;
+
+private:
+    Printer& printer_;
 };
 
 }  // namespace air
