@@ -284,6 +284,32 @@ TEST(YearEndStep, FailedYearFileKeepsTheOldRecord) {
     EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), before);
 }
 
+// A record that agrees with its year in every hours column but not in a
+// cost, or in the cost total alone, is as wrong as one off in its hours:
+// the next save (Esc, nothing typed) makes it agree.
+TEST(PriorTotals, ARecordWrongOnlyInItsCostsIsMadeToAgree) {
+    auto off = [](int column) {
+        ColumnTotals t = kYearTotals;
+        t[static_cast<std::size_t>(column)] += 1;
+        return BuildCenturyRecord(t, 157.5 + 1);
+    };
+    // clang-format off
+    const std::pair<const char*, std::string> cases[] = {
+        {"fuel", off(28)},
+        {"misc", off(29)},
+        {"rental", off(30)},
+        {"the cost total alone", BuildCenturyRecord(kYearTotals, 158.5)},
+    };
+    // clang-format on
+    for (const auto& [what, wrong] : cases) {
+        SCOPED_TRACE(what);
+        YearRun run("1901", 301);
+        run.m.dir.Write("CENTURY.LGG", run.century + wrong);
+        EXPECT_TRUE(run.Leave().ended);
+        EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), run.century + BuildCenturyRecord(kYearTotals, 157.5));
+    }
+}
+
 // Start-up adds the records of the years before the open one: the
 // lifetime column of the totals page is the year's total plus exactly those.
 TEST(PriorTotals, LifetimeTotalsAddTheEarlierYears) {
