@@ -15,6 +15,7 @@
 
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
+#include "airledger/out/json_text.h"
 #include "column_layout.h"
 
 namespace air::ledger {
@@ -406,27 +407,28 @@ std::string StatusText(const StatusReport& r) {
 std::string StatusJson(const StatusReport& r) {
     std::string pilot = r.pilot;
     while (!pilot.empty() && pilot.back() == ' ') pilot.pop_back();
-    std::string out = "{\n  \"on\": \"" + IsoText(r.on) + "\",\n  \"pilot\": " + JsonString(pilot) +
-                      ",\n  \"rolesFromFile\": " + (r.rolesFromFile ? "true" : "false") +
-                      ",\n  \"landingsTakenAsTakeoffs\": true,\n  \"undatedLines\": " + std::to_string(r.undatedLines) +
-                      ",\n  \"items\": [";
-    bool first = true;
+    JsonValue report = JsonValue::object();
+    report["on"] = IsoText(r.on);
+    report["pilot"] = pilot;
+    report["rolesFromFile"] = r.rolesFromFile;
+    report["landingsTakenAsTakeoffs"] = true;
+    report["undatedLines"] = r.undatedLines;
+    JsonValue& items = report["items"] = JsonValue::array();
     for (const StatusItem& item : r.items) {
-        out += first ? "\n" : ",\n";
-        first = false;
         const bool current = item.standing == Standing::Current || item.standing == Standing::Expiring;
-        out += "    {\"group\": " + JsonString(item.group) + ", \"subject\": " + JsonString(item.subject) +
-               ", \"source\": " + JsonString(item.source) + ", \"standing\": \"" + StandingWord(item.standing) +
-               "\", \"current\": " + (current ? "true" : "false") +
-               ", \"warning\": " + (item.standing == Standing::Expiring ? "true" : "false") +
-               ", \"through\": " + (item.through ? "\"" + IsoText(*item.through) + "\"" : std::string("null"));
-        if (item.through && current)
-            out += ", \"daysLeft\": " + std::to_string(DayNumber(*item.through) - DayNumber(r.on));
-        if (item.graceThrough) out += ", \"graceThrough\": \"" + IsoText(*item.graceThrough) + "\"";
-        out += ", \"detail\": " + JsonString(item.detail) + "}";
+        JsonValue& o = items.emplace_back(JsonValue::object());
+        o["group"] = item.group;
+        o["subject"] = item.subject;
+        o["source"] = item.source;
+        o["standing"] = StandingWord(item.standing);
+        o["current"] = current;
+        o["warning"] = item.standing == Standing::Expiring;
+        o["through"] = item.through ? JsonValue(IsoText(*item.through)) : JsonValue(nullptr);
+        if (item.through && current) o["daysLeft"] = DayNumber(*item.through) - DayNumber(r.on);
+        if (item.graceThrough) o["graceThrough"] = IsoText(*item.graceThrough);
+        o["detail"] = item.detail;
     }
-    out += first ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    return JsonDocument(report);
 }
 
 }  // namespace air::ledger
