@@ -10,6 +10,7 @@
 
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
+#include "airledger/out/json_text.h"
 #include "centlog.h"
 #include "column_layout.h"
 #include "text.h"
@@ -116,12 +117,19 @@ bool Empty(const Values& v) {
     return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
 }
 
+double Tenths(double v) { return std::nearbyint(v * 10) / 10; }
+
+// The number a cell of the CSV or JSON shows: counts whole, hours to the tenth.
+double CellNumber(double v, int column) {
+    if (Columns[column].count) return std::nearbyint(v);
+    const double r = Tenths(v);
+    return r == 0 ? 0 : r;
+}
+
 std::string Cell(const std::optional<double>& v, int column, TimeFormat time, bool table) {
     if (!v) return table ? "-" : "";
-    const double r = std::nearbyint(*v * 10) / 10;
-    if (Columns[column].count) return NumberCell(std::nearbyint(*v));
-    if (table || time == TimeFormat::HoursMinutes) return HoursText(r, time);
-    return NumberCell(r == 0 ? 0 : r);
+    if (!Columns[column].count && (table || time == TimeFormat::HoursMinutes)) return HoursText(Tenths(*v), time);
+    return NumberCell(CellNumber(*v, column));
 }
 
 }  // namespace
@@ -189,22 +197,19 @@ std::string ExperienceTable(const std::vector<ExperienceRow>& rows, ExperienceFo
         return out;
     }
     if (format == ExperienceFormat::Json) {
-        out = "[";
-        for (std::size_t n = 0; n < rows.size(); ++n) {
-            out += n == 0 ? "\n" : ",\n";
-            out += "  {\"category\": " + JsonString(rows[n].label);
+        JsonValue table = JsonValue::array();
+        for (const ExperienceRow& r : rows) {
+            JsonValue& row = table.emplace_back(JsonValue::object());
+            row["category"] = r.label;
             for (int i = 0; i < ExperienceCount; ++i) {
-                const auto& v = rows[n].value[static_cast<std::size_t>(i)];
-                const std::string cell = Cell(v, i, time, false);
-                out += ", \"" + std::string(Columns[i].key) + "\": " +
-                       (!v                                                      ? std::string("null")
-                        : time == TimeFormat::HoursMinutes && !Columns[i].count ? JsonString(cell)
-                                                                                : cell);
+                const auto& v = r.value[static_cast<std::size_t>(i)];
+                JsonValue& cell = row[Columns[i].key];
+                if (!v) cell = nullptr;
+                else if (time == TimeFormat::HoursMinutes && !Columns[i].count) cell = Cell(v, i, time, false);
+                else cell = CellNumber(*v, i);
             }
-            out += "}";
         }
-        out += rows.empty() ? "]\n" : "\n]\n";
-        return out;
+        return JsonDocument(table);
     }
     out = "Record of pilot time (the experience table of FAA form 8710-1)\n";
     for (int from = 0; from < ExperienceCount; from += PerBlock) {
