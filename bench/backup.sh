@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build/bench
 runs=${1:-11}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAIR_TESTS=OFF -DAIR_BENCH=ON >/dev/null
-cmake --build "$build" --target airledger >/dev/null
+cmake --build "$build" -j 4 --target airledger >/dev/null
 airledger=${2:-$build/airledger}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
