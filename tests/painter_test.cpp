@@ -9,6 +9,8 @@
 #include <clocale>
 
 #include "column_layout.h"
+#include "platform/cp437.h"
+#include "support/terminal_emulator.h"
 
 namespace air {
 namespace {
@@ -23,6 +25,11 @@ TerminalCaps Xterm(bool utf8 = true) {
     c.cub = "\x1b[%p1%dD";
     c.cub1 = "\b";
     c.cuu1 = "\x1b[A";
+    c.cud1 = "\n";
+    c.ind = "\n";
+    c.ich = "\x1b[%p1%d@";
+    c.smir = "\x1b[4h";
+    c.rmir = "\x1b[4l";
     c.cr = "\r";
     c.clear = "\x1b[H\x1b[2J";
     c.sgr0 = "\x1b(B\x1b[m";
@@ -80,6 +87,7 @@ TEST(Painter, EachChangeCostsItsGlyphItsAttributesAndTheShortestMove) {
          "\b\xe2\x96\x92\b"},
         {"a cursor move", [](TextScreen& t) { t.Locate(3, 17); }, "\x1b[C"},
         {"a far cursor move", [](TextScreen& t) { t.Locate(20, 40); }, "\x1b[20;40H"},
+        {"one row down", [](TextScreen& t) { t.Locate(21, 40); }, "\n"},
         {"text in other colours",
          [](TextScreen& t) {
              t.SetColor(0, 7);
@@ -109,8 +117,8 @@ TEST(Painter, WithoutUtf8LinesBlocksAndShadesUseTheLineDrawingSet) {
     p.Frame(s);
     s.Locate(1, 1);
     s.Print(Cp437("╔═╗▒█é"));
-    // xterm's set has no block: "#" stands in.
-    EXPECT_EQ(p.Frame(s), "\x1b(0lqka\x1b(B#e");
+    // xterm's set has no block: a blank in reverse video is one.
+    EXPECT_EQ(p.Frame(s), "\x1b(0lqka\x1b[7m\x1b(B \x1b(B\x1b[m\x1b[37m\x1b[40me");
     // A terminal without a line-drawing set gets ASCII for them too.
     TerminalCaps plain = Xterm(false);
     plain.smacs.clear();
@@ -121,6 +129,119 @@ TEST(Painter, WithoutUtf8LinesBlocksAndShadesUseTheLineDrawingSet) {
     t.Print(Cp437("╔═╗▒│é"));
     const std::string bytes = ascii.Frame(t);
     EXPECT_EQ(bytes, "+-+#|e");
+}
+
+// The emulator shows what the model holds: every glyph and the cursor.
+void ExpectShown(const test::TerminalEmulator& term, const TextScreen& s, const std::string& what) {
+    for (int r = 0; r < TextScreen::Rows; ++r) {
+        std::string want;
+        for (int c = 1; c <= TextScreen::Cols; ++c) AppendUtf8(want, Cp437Glyph(s.At(r + 1, c).ch));
+        EXPECT_EQ(term.RowText(r), want) << what << ", row " << r + 1;
+    }
+    EXPECT_EQ(term.Scrolled(), 0) << what;
+    EXPECT_EQ(term.CursorVisible(), s.CursorVisible()) << what;
+    if (s.CursorVisible()) {
+        EXPECT_EQ(term.Row(), s.Row() - 1) << what;
+        EXPECT_EQ(term.Col(), s.Col() - 1) << what;
+    }
+}
+
+// After a write in the last column the terminal holds its wrap pending (or
+// has wrapped): the cursor is not where counting says, and a move back along
+// the same row must not be made relative to a guess.
+TEST(Painter, AfterTheLastColumnMovesOnTheSameRowLandWhereMeant) {
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8"));
+    struct Case {
+        int cursorCol;  // where the cursor goes after column 80 of row 10 is written
+        int typedCol;   // where the next frame writes on the same row
+    };
+    const Case cases[] = {{79, 78}, {78, 77}, {77, 76}, {1, 2}, {40, 39}};
+    for (const Case& c : cases) {
+        const std::string what = "cursor to column " + std::to_string(c.cursorCol);
+        Painter p(Xterm());
+        test::TerminalEmulator term(25, 80, true);
+        TextScreen s;
+        term.Feed(p.Frame(s));
+        s.SetCell(10, 80, Cell{'Z', 14, 1});
+        s.Locate(10, c.cursorCol);
+        term.Feed(p.Frame(s));
+        ExpectShown(term, s, what);
+        s.SetCell(10, c.typedCol, Cell{'y', 15, 1});
+        term.Feed(p.Frame(s));
+        ExpectShown(term, s, what + ", then a cell to its left");
+    }
+}
+
+// ansi: automatic margins that wrap at once and cannot be turned off. The
+// last cell is still drawn, without scrolling the screen.
+TEST(Painter, TheLastCellOfATerminalThatWrapsAtOnce) {
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8"));
+    TerminalCaps ansi = Xterm();
+    ansi.newlineGlitch = false;
+    ansi.backColorErase = false;
+    ansi.smam.clear();
+    ansi.rmam.clear();
+    struct Case {
+        const char* what;
+        bool insertMode;  // ich absent: insert mode instead
+    };
+    for (const Case& c : {Case{"ich", false}, Case{"insert mode", true}}) {
+        TerminalCaps caps = ansi;
+        if (c.insertMode) caps.ich.clear();
+        Painter p(caps);
+        test::TerminalEmulator term(25, 80, false);
+        TextScreen s;
+        s.Locate(1, 1);
+        s.Print("top");
+        s.SetCell(25, 79, Cell{'Y', 7, 1});
+        s.SetCell(25, 80, Cell{'Z', 15, 1});
+        s.Locate(1, 4);
+        term.Feed(p.Frame(s));
+        ExpectShown(term, s, c.what);
+        // Only the last cell changes, then only the one before it.
+        s.SetCell(25, 80, Cell{'W', 15, 1});
+        term.Feed(p.Frame(s));
+        ExpectShown(term, s, std::string(c.what) + ", last cell again");
+        s.SetCell(25, 79, Cell{'V', 15, 1});
+        term.Feed(p.Frame(s));
+        ExpectShown(term, s, std::string(c.what) + ", the cell before it");
+    }
+}
+
+// A type whose cvvis only changes the cursor's look (screen's) still gets
+// the cursor shown after it was hidden: cnorm first, then the look.
+TEST(Painter, AHiddenCursorComesBackOnEveryType) {
+    TerminalCaps screen = Xterm();
+    screen.ss.clear();
+    screen.se.clear();
+    screen.cnorm = "\x1b[34h\x1b[?25h";
+    screen.cvvis = "\x1b[34l";
+    TerminalCaps plain = screen;
+    plain.cvvis.clear();
+    struct Case {
+        const char* what;
+        TerminalCaps caps;
+        const char* shown;  // bytes that bring the hidden cursor back as a steady block
+    };
+    const Case cases[] = {
+        {"screen", screen, "\x1b[34h\x1b[?25h\x1b[34l"},
+        {"no cvvis", plain, "\x1b[34h\x1b[?25h"},
+        {"xterm", Xterm(), "\x1b[?12l\x1b[?25h\x1b[2 q"},
+    };
+    for (const Case& c : cases) {
+        Painter p(c.caps);
+        test::TerminalEmulator term(25, 80, true);
+        TextScreen s;
+        s.ShowCursor(false);
+        term.Feed(p.Frame(s));
+        EXPECT_FALSE(term.CursorVisible()) << c.what;
+        s.ShowCursor(true);
+        s.SetCursorShape(1, 11);
+        const std::string bytes = p.Frame(s);
+        term.Feed(bytes);
+        EXPECT_EQ(bytes, c.shown) << c.what;
+        EXPECT_TRUE(term.CursorVisible()) << c.what;
+    }
 }
 
 }  // namespace

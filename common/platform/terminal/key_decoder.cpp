@@ -7,6 +7,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <array>
+#include <cwchar>
 #include <utility>
 
 #include "cp437.h"
@@ -184,6 +185,50 @@ void KeyDecoder::Reset() {
     seq_.clear();
     utf8Left_ = 0;
     utf8Code_ = 0;
+    mbState_ = std::mbstate_t{};
+}
+
+std::optional<int> KeyDecoder::TakeCursorStyle() { return std::exchange(cursorStyle_, std::nullopt); }
+
+// Bytes taken afresh, as if they had just arrived.
+void KeyDecoder::Refeed(std::string bytes, std::vector<Key>& out) {
+    for (const char c : bytes) {
+        if (!seq_.empty()) {
+            seq_.push_back(c);
+            Step(out);
+        } else {
+            FeedPlain(static_cast<std::uint8_t>(c), out);
+        }
+    }
+}
+
+// The terminal's answer to the cursor style request: "ESC P 1 $ r N SP q
+// ESC \" (a valid request; "ESC P 0 $ r ESC \" says it is not known). It is
+// held until its end and then read; "ESC P" followed by anything else was
+// Alt-P and what came after it. Returns whether seq_ was such an answer.
+bool KeyDecoder::StepReply(std::vector<Key>& out) {
+    if (seq_.size() < 2 || seq_[1] != 'P') return false;
+    constexpr std::size_t kLongest = 32;  // nothing asked for is longer
+    if (seq_.size() == 2) return true;
+    if (seq_[2] != '0' && seq_[2] != '1') {
+        std::string rest = seq_.substr(2);
+        seq_.clear();
+        EmitAltChar('P', out);
+        Refeed(std::move(rest), out);
+        return true;
+    }
+    const std::string_view s(seq_);
+    if (s.size() > kLongest) {
+        seq_.clear();  // not an answer this program asked for
+        return true;
+    }
+    if (s.size() < 4 || s.substr(s.size() - 2) != "\x1b\\") return true;
+    constexpr std::string_view kHead = "\x1bP1$r", kTail = " q\x1b\\";
+    if (s.size() == kHead.size() + 1 + kTail.size() && s.substr(0, kHead.size()) == kHead &&
+        s.substr(kHead.size() + 1) == kTail && s[kHead.size()] >= '0' && s[kHead.size()] <= '6')
+        cursorStyle_ = s[kHead.size()] - '0';
+    seq_.clear();
+    return true;
 }
 
 std::vector<Key> KeyDecoder::Feed(std::uint8_t byte) {
@@ -219,6 +264,7 @@ void KeyDecoder::EmitAltChar(std::uint8_t c, std::vector<Key>& out) {
 
 // seq_ holds Esc and at least one more byte; its last byte just arrived.
 void KeyDecoder::Step(std::vector<Key>& out) {
+    if (StepReply(out)) return;
     const bool meta = seq_.size() >= 2 && seq_[1] == kEsc;
     const std::string_view s = meta ? std::string_view(seq_).substr(1) : std::string_view(seq_);
     if (s.size() == 1) return;  // "Esc Esc": the second may lead a sequence
@@ -261,6 +307,10 @@ void KeyDecoder::Step(std::vector<Key>& out) {
 }
 
 void KeyDecoder::FeedPlain(std::uint8_t byte, std::vector<Key>& out) {
+    if (!utf8_ && !std::mbsinit(&mbState_)) {
+        FeedLocale(byte, out);  // the rest of a character of several bytes
+        return;
+    }
     if (utf8Left_ > 0) {
         if (byte >= 0x80 && byte <= 0xbf) {
             FeedUtf8(byte, out);
@@ -283,6 +333,10 @@ void KeyDecoder::FeedPlain(std::uint8_t byte, std::vector<Key>& out) {
     }
     if (byte < 0x80) {
         out.push_back(Key::Char(byte));
+        return;
+    }
+    if (!utf8_) {
+        FeedLocale(byte, out);
         return;
     }
     if (byte >= 0xc2 && byte <= 0xdf) {
@@ -308,6 +362,19 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<Key>& out) {
     // Overlong forms and surrogates are not characters.
     if (cp < utf8Min_ || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return;
     if (auto b = Cp437FromUnicode(cp)) out.push_back(Key::Char(*b));
+}
+
+// A byte of a character in the locale's own character set.
+void KeyDecoder::FeedLocale(std::uint8_t byte, std::vector<Key>& out) {
+    wchar_t wc = 0;
+    const char c = static_cast<char>(byte);
+    const std::size_t n = std::mbrtowc(&wc, &c, 1, &mbState_);
+    if (n == static_cast<std::size_t>(-2)) return;  // more bytes to come
+    if (n == static_cast<std::size_t>(-1)) {
+        mbState_ = std::mbstate_t{};  // not a character of this set: dropped
+        return;
+    }
+    if (auto b = Cp437FromUnicode(static_cast<char32_t>(wc))) out.push_back(Key::Char(*b));
 }
 
 namespace {

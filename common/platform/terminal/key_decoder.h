@@ -5,9 +5,16 @@
 // the xterm modifier numbers 2-8, and matches bytes against it as they
 // arrive. It is pure: fed one byte at a time, it needs no terminal, and the
 // caller decides when a held Esc has waited long enough to be a lone Esc.
+//
+// Typed characters are decoded as UTF-8, or, when the locale's character set
+// is another, by the C library in the current locale (a Latin-1 terminal
+// sends "é" as the one byte 0xE9). The terminal's answers that arrive among
+// the keys (the cursor style it was asked for) are taken apart here and
+// never become keys.
 #pragma once
 
 #include <cstdint>
+#include <cwchar>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +51,13 @@ public:
     // Forgets anything held (used when type-ahead is discarded).
     void Reset();
 
+    // Whether typed characters are UTF-8 (the default) or in the current
+    // locale's character set.
+    void SetUtf8(bool utf8) { utf8_ = utf8; }
+
+    // The cursor style (DECSCUSR number, 0-6) the terminal answered, once.
+    std::optional<int> TakeCursorStyle();
+
     // The table itself, for tests. The terminal backend reads the keyboard
     // itself and feeds every byte here; curses never decodes a key.
     const std::map<std::string, Key>& Table() const { return table_; }
@@ -54,6 +68,9 @@ private:
     void Step(std::vector<Key>& out);
     void FeedPlain(std::uint8_t byte, std::vector<Key>& out);
     void FeedUtf8(std::uint8_t byte, std::vector<Key>& out);
+    void FeedLocale(std::uint8_t byte, std::vector<Key>& out);
+    bool StepReply(std::vector<Key>& out);
+    void Refeed(std::string bytes, std::vector<Key>& out);
     static void EmitAltChar(std::uint8_t c, std::vector<Key>& out);
 
     std::map<std::string, Key> table_;
@@ -61,6 +78,9 @@ private:
     char32_t utf8Code_ = 0;  // UTF-8 character being assembled
     int utf8Left_ = 0;       // continuation bytes still expected
     char32_t utf8Min_ = 0;   // smallest code point of that length
+    bool utf8_ = true;
+    std::mbstate_t mbState_{};
+    std::optional<int> cursorStyle_;
 };
 
 // The PC key for a terminfo key capability name: "kcub1" (left), "kLFT5"

@@ -109,6 +109,8 @@ char AsciiStandIn(std::uint8_t b) {
 
 bool Blank(std::uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
+constexpr std::uint8_t kFullBlock = 219;
+
 }  // namespace
 
 std::string TerminfoString(const char* name) {
@@ -137,7 +139,13 @@ TerminalCaps TerminalCaps::FromTerminfo(bool utf8) {
     c.cub = TerminfoString("cub");
     c.cub1 = TerminfoString("cub1");
     c.cuu1 = TerminfoString("cuu1");
+    c.cud1 = TerminfoString("cud1");
     c.cr = TerminfoString("cr");
+    c.ind = TerminfoString("ind");
+    c.ich = TerminfoString("ich");
+    c.ich1 = TerminfoString("ich1");
+    c.smir = TerminfoString("smir");
+    c.rmir = TerminfoString("rmir");
     c.clear = TerminfoString("clear");
     c.sgr0 = TerminfoString("sgr0");
     c.bold = TerminfoString("bold");
@@ -195,6 +203,9 @@ Painter::Painter(TerminalCaps caps) : caps_(std::move(caps)) {
         if (letter != 0 && acs && acsMap_[static_cast<unsigned char>(letter)] != 0) {
             g = std::string(1, acsMap_[static_cast<unsigned char>(letter)]);
             glyphAcs_[static_cast<std::size_t>(b)] = true;
+        } else if (byte == kFullBlock) {
+            g = " ";
+            glyphReverse_[static_cast<std::size_t>(b)] = true;
         } else {
             g = std::string(1, letter != 0 ? AcsFallback(letter) : AsciiStandIn(byte));
         }
@@ -212,7 +223,6 @@ void Painter::Invalidate() {
     style_ = Style{};
     acsOn_ = -1;
     look_ = CursorLook::Unknown;
-    visibility_.clear();
 }
 
 bool Painter::Alike(const Cell& a, const Cell& b) const {
@@ -237,6 +247,7 @@ Painter::Style Painter::StyleFor(const Cell& cell) const {
         s.rev = bg != 0;
         s.bold = (fg & 8) != 0;
     }
+    if (glyphReverse_[cell.ch]) s.rev = !s.rev;
     return s;
 }
 
@@ -248,8 +259,9 @@ void Painter::SetStyle(std::string& out, const Style& want) {
         out += caps_.sgr0;
         have = Style{};
         have.known = true;
-        // sgr0 may also leave the line-drawing set (xterm's does).
-        acsOn_ = -1;
+        // sgr0 may also leave the line-drawing set (xterm's does, st's
+        // does not): known only when it holds rmacs.
+        acsOn_ = SgrLeavesAcs() ? 0 : -1;
     }
     if (want.bold && !have.bold) out += caps_.bold;
     if (want.blink && !have.blink) out += caps_.blink;
@@ -260,6 +272,8 @@ void Painter::SetStyle(std::string& out, const Style& want) {
     }
     have = want;
 }
+
+bool Painter::SgrLeavesAcs() const { return !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos; }
 
 void Painter::SetCharset(std::string& out, bool acs) {
     if (caps_.utf8) return;  // one character set: nothing to switch
@@ -290,6 +304,8 @@ void Painter::MoveTo(std::string& out, int row, int col) {
         if (d < -1) consider(Param(caps_.cub, -d));
     } else if (known && col == curCol_) {
         if (row == curRow_ - 1) consider(caps_.cuu1);
+        // Never from the last row: cud1 may scroll there.
+        if (row == curRow_ + 1 && row < rows_) consider(caps_.cud1);
         consider(Param(caps_.vpa, row));
     } else if (known && col == 0 && !caps_.vpa.empty()) {
         consider(caps_.cr + Param(caps_.vpa, row));
@@ -299,21 +315,57 @@ void Painter::MoveTo(std::string& out, int row, int col) {
     curCol_ = col;
 }
 
+void Painter::PutGlyph(std::string& out, const Cell& cell) {
+    SetStyle(out, StyleFor(cell));
+    SetCharset(out, glyphAcs_[cell.ch]);
+    out += glyphs_[cell.ch];
+}
+
 void Painter::PutCell(std::string& out, int row, int col, const Cell& cell) {
     const bool lastCell = row == rows_ - 1 && col == cols_ - 1;
     const bool wouldScroll = lastCell && caps_.autoMargins && !caps_.newlineGlitch;
     if (wouldScroll && (caps_.rmam.empty() || caps_.smam.empty())) return;  // cannot be written safely
     MoveTo(out, row, col);
-    SetStyle(out, StyleFor(cell));
-    SetCharset(out, glyphAcs_[cell.ch]);
     if (wouldScroll) out += caps_.rmam;
-    out += glyphs_[cell.ch];
+    PutGlyph(out, cell);
     if (wouldScroll) out += caps_.smam;
     if (col + 1 >= cols_) {
         curRow_ = curCol_ = -1;  // at the margin: where it stands depends on the terminal
     } else {
         ++curCol_;
     }
+}
+
+// A terminal that scrolls when its last cell is written and cannot turn
+// its margins off can still be given that cell: the last character goes
+// into the column before, and the one that belongs there is inserted in
+// front of it, pushing it into place.
+bool Painter::CanInsertLast() const {
+    return caps_.autoMargins && !caps_.newlineGlitch && (caps_.rmam.empty() || caps_.smam.empty()) && cols_ >= 2 &&
+           (!caps_.ich1.empty() || !caps_.ich.empty() || (!caps_.smir.empty() && !caps_.rmir.empty()));
+}
+
+void Painter::PutLastByInsert(std::string& out, const TextScreen& screen, int row) {
+    const int col = cols_ - 1;
+    const Cell& last = screen.At(row + 1, col + 1);
+    const Cell& before = screen.At(row + 1, col);
+    MoveTo(out, row, col - 1);
+    PutGlyph(out, last);
+    curCol_ = col;
+    MoveTo(out, row, col - 1);
+    SetStyle(out, StyleFor(before));
+    SetCharset(out, glyphAcs_[before.ch]);
+    if (!caps_.ich1.empty()) {
+        out += caps_.ich1 + glyphs_[before.ch];
+    } else if (!caps_.ich.empty()) {
+        out += Param(caps_.ich, 1) + glyphs_[before.ch];
+    } else {
+        out += caps_.smir + glyphs_[before.ch] + caps_.rmir;
+    }
+    // The insertion leaves the cursor on the last column with no wrap
+    // pending.
+    curCol_ = col;
+    shown_[static_cast<std::size_t>(row * TextScreen::Cols + col - 1)] = before;
 }
 
 // A few unchanged cells between the cursor and the next changed one are
@@ -347,16 +399,21 @@ void Painter::SetCursor(std::string& out, const TextScreen& screen) {
     if (look != CursorLook::Hidden) MoveTo(out, screen.Row() - 1, std::min(screen.Col(), TextScreen::Cols) - 1);
     if (look == look_) return;
     const bool shapes = !caps_.ss.empty();
+    const bool wasShown = look_ != CursorLook::Hidden && look_ != CursorLook::Unknown;
+    auto block = [](CursorLook l) { return l == CursorLook::SteadyBlock || l == CursorLook::BlinkingBlock; };
     if (look == CursorLook::Hidden) {
         out += caps_.civis;
-        visibility_.clear();
-    } else {
+    } else if (shapes) {
+        // cnorm shows the cursor on every type (some cvvis only change its
+        // look); the shape follows.
+        if (!wasShown) out += caps_.cnorm;
+        out += Param(caps_.ss, static_cast<int>(look));
+    } else if (!block(look)) {
+        out += caps_.cnorm;  // shown, and back to the normal look
+    } else if (!wasShown || !block(look_)) {
         // No shapes: a block is the "very visible" cursor.
-        const std::string& visible =
-            (shapes || look == CursorLook::Underline || caps_.cvvis.empty()) ? caps_.cnorm : caps_.cvvis;
-        if (visible != visibility_) out += visible;
-        visibility_ = visible;
-        if (shapes) out += Param(caps_.ss, static_cast<int>(look));
+        if (!wasShown) out += caps_.cnorm;
+        out += caps_.cvvis;
     }
     look_ = look;
 }
@@ -381,7 +438,7 @@ std::string Painter::Frame(const TextScreen& screen) {
             out += caps_.sgr0;
             style_ = Style{};
             style_.known = true;
-            acsOn_ = -1;
+            acsOn_ = SgrLeavesAcs() ? 0 : -1;
         }
         out += caps_.clear;
         curRow_ = curCol_ = 0;
@@ -393,6 +450,11 @@ std::string Painter::Frame(const TextScreen& screen) {
             const Cell& cell = screen.At(r + 1, c + 1);
             Cell& old = shown_[static_cast<std::size_t>(r * TextScreen::Cols + c)];
             if (Alike(cell, old)) continue;
+            if (r == rows_ - 1 && c == cols_ - 1 && CanInsertLast()) {
+                PutLastByInsert(out, screen, r);
+                old = cell;
+                continue;
+            }
             RewriteGap(out, screen, r, c);
             PutCell(out, r, c, cell);
             old = cell;

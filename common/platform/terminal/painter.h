@@ -8,7 +8,12 @@
 //
 // Glyphs go out as UTF-8, or, when the locale's character set is not UTF-8,
 // as the terminal's line-drawing set (terminfo acsc) for lines, blocks and
-// shades and as ASCII stand-ins for everything else.
+// shades and as ASCII stand-ins for everything else; a full block the set
+// lacks is a blank in reverse video, which looks the same.
+//
+// The cursor after a write in the last column is not known: terminals with
+// automatic margins either wrap at once or hold the wrap pending, and a
+// relative move from there lands differently on each.
 #pragma once
 
 #include <array>
@@ -26,7 +31,8 @@ std::string TerminfoString(const char* name);
 // The terminfo strings the painter uses, padding removed; empty when the
 // terminal lacks one.
 struct TerminalCaps {
-    std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu1, cr;
+    std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu1, cud1, cr, ind;
+    std::string ich, ich1, smir, rmir;
     std::string clear, sgr0, bold, blink, rev, setaf, setab;
     std::string civis, cnorm, cvvis, ss, se;
     std::string smacs, rmacs, acsc, smam, rmam;
@@ -76,8 +82,12 @@ private:
     void SetStyle(std::string& out, const Style& want);
     void MoveTo(std::string& out, int row, int col);  // from 0
     void PutCell(std::string& out, int row, int col, const Cell& cell);
+    bool CanInsertLast() const;
+    void PutLastByInsert(std::string& out, const TextScreen& screen, int row);
+    void PutGlyph(std::string& out, const Cell& cell);
     void RewriteGap(std::string& out, const TextScreen& screen, int row, int col);
     void SetCharset(std::string& out, bool acs);
+    bool SgrLeavesAcs() const;
     bool Alike(const Cell& a, const Cell& b) const;
     void SetCursor(std::string& out, const TextScreen& screen);
 
@@ -85,6 +95,7 @@ private:
     std::array<char, 128> acsMap_{};  // vt100 line-drawing letter -> terminal's, 0 when absent
     std::array<std::string, 256> glyphs_;
     std::array<bool, 256> glyphAcs_{};
+    std::array<bool, 256> glyphReverse_{};  // drawn as a blank in reverse video
 
     int rows_ = TextScreen::Rows, cols_ = TextScreen::Cols;
     std::array<Cell, TextScreen::Rows * TextScreen::Cols> shown_{};
@@ -93,7 +104,6 @@ private:
     Style style_;
     int acsOn_ = -1;  // -1 not known, 0 off, 1 on
     CursorLook look_ = CursorLook::Unknown;
-    std::string visibility_;  // cnorm or cvvis as last sent; empty: hidden or not known
 };
 
 }  // namespace air

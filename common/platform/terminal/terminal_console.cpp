@@ -37,6 +37,7 @@
 #include "platform/terminal/painter.h"
 #include "platform/terminal/screen_log.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_write.h"
 #include "platform/terminal/tone_pacer.h"
 
 namespace air {
@@ -47,28 +48,26 @@ using Clock = std::chrono::steady_clock;
 
 TerminalConsole* g_open = nullptr;
 
-// Whether the locale's character set is UTF-8; otherwise the screen is
-// drawn with the terminal's line-drawing set and ASCII. Only the character
+// The locale's character set, which is the terminal's. Only the character
 // type is taken from the environment: nothing else of the locale is used,
 // and loading all of it is a good part of the start.
-bool Utf8Locale() {
+struct Charset {
+    bool utf8;   // otherwise the screen is drawn with the line-drawing set and ASCII
+    bool ascii;  // the C locale's: no character beyond ASCII
+};
+Charset LocaleCharset() {
     std::setlocale(LC_CTYPE, "");
     const std::string_view codeset = nl_langinfo(CODESET);
-    return codeset == "UTF-8" || codeset == "utf8";
+    return {codeset == "UTF-8" || codeset == "utf8", codeset == "ANSI_X3.4-1968" || codeset == "ASCII"};
 }
 
-// Straight to the terminal.
-void WriteTerminal(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            return;  // a terminal that is gone: nothing to do
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
+// Straight to the terminal, all of it: the painter has already counted
+// these cells as shown.
+void WriteTerminal(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+// Asks the terminal for its cursor style (DECRQSS for DECSCUSR); the answer
+// comes in with the keys.
+constexpr std::string_view kAskCursorStyle = "\x1bP$q q\x1b\\";
 
 // The shell's modes with input raw (no echo, no line editing, no signal
 // keys, CR not turned into LF) and output untranslated.
@@ -102,8 +101,9 @@ struct TerminalConsole::Impl {
     bool repaint = true;  // the painter must be asked even if the model did not change
     bool tooSmall = false;
     int termRows = 0, termCols = 0;
-    std::string enterBytes, leaveBytes, bellBytes;
-    bool shapeSent = false;
+    std::string enterBytes, bellBytes;
+    std::string rmkx, rmcup;
+    std::optional<int> userCursorStyle;  // as the terminal answered, DECSCUSR number
     ScreenLog screenLog;
 
     // --- set-up and tear-down -------------------------------------------
@@ -113,6 +113,8 @@ struct TerminalConsole::Impl {
     void ImportTerminfoKeys();
     void EnterFullScreen();
     void LeaveFullScreen();
+    std::string LeaveBytes() const;
+    void PrepareEmergencyRestore();
     void Suspend();
 
     // --- output ----------------------------------------------------------
@@ -126,6 +128,7 @@ struct TerminalConsole::Impl {
     void Pump(std::optional<Clock::time_point> deadline, const TextScreen& screen);
     void ReadInput();
     void Deliver(const std::vector<Key>& keys);
+    void TakeReplies();
     void HandleSignals(const TextScreen& screen);
     void ThrowIfTerminated() const {
         if (const int sig = terminal_signals::TerminationSignal()) throw TerminationRequest{sig};
@@ -139,7 +142,8 @@ struct TerminalConsole::Impl {
 // Set-up and tear-down.
 
 void TerminalConsole::Impl::Start() {
-    const bool utf8 = Utf8Locale();
+    const Charset charset = LocaleCharset();
+    const bool utf8 = charset.utf8;
     // Timed waits end when asked, not up to 50 us later: a tone is 5.5 ms.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
@@ -159,27 +163,51 @@ void TerminalConsole::Impl::Start() {
     }
     // enacs readies the line-drawing set where the terminal needs that.
     enterBytes = TerminfoString("smcup") + TerminfoString("smkx") + TerminfoString("enacs");
-    // The normal screen comes back with the user's attributes, a visible
-    // cursor of the user's own shape and the keypad as it was.
-    leaveBytes = caps.sgr0 + caps.cnorm;
-    if (!caps.ss.empty()) leaveBytes += caps.se;
-    leaveBytes += TerminfoString("rmkx");
-    const std::string rmcup = TerminfoString("rmcup");
-    if (rmcup.empty()) {
-        // No second screen: leave the cursor below the program's screen.
-        leaveBytes += tiparm(caps.cup.c_str(), TextScreen::Rows - 1, 0) + std::string("\r\n");
-    }
-    leaveBytes += rmcup;
+    // A terminal that can shape the cursor is asked which shape the user
+    // has, without waiting: the answer is given back at the end.
+    if (!caps.ss.empty()) enterBytes += kAskCursorStyle;
+    rmkx = TerminfoString("rmkx");
+    rmcup = TerminfoString("rmcup");
     bellBytes = TerminfoString("bel");
     if (bellBytes.empty()) bellBytes = TerminfoString("flash");
+    // Typed characters come in the locale's set. The C locale has none
+    // beyond ASCII, so there what a terminal sends beyond it can only be
+    // UTF-8 (a terminal left in UTF-8 under ssh or in a container).
+    decoder.SetUtf8(utf8 || charset.ascii);
     painter = std::make_unique<Painter>(std::move(caps));
     ImportTerminfoKeys();
 
     terminal_signals::Install();
     open = true;
     screenLog.OpenFromEnvironment();
-    if (haveShellModes) terminal_signals::SetEmergencyRestore(leaveBytes, shellModes);
+    PrepareEmergencyRestore();
     EnterFullScreen();
+}
+
+// The normal screen comes back with the user's attributes and character
+// set, a visible cursor of the user's own shape and the keypad as it was;
+// the cursor is put on a new line below the last one, so that the shell's
+// prompt lands under the program's screen even where the terminal keeps no
+// second screen (or ignores the switch to it).
+std::string TerminalConsole::Impl::LeaveBytes() const {
+    const TerminalCaps& caps = painter->Caps();
+    std::string out = caps.sgr0;
+    if (!caps.smacs.empty()) out += caps.rmacs;  // not every sgr0 leaves the line-drawing set
+    out += caps.cnorm;
+    if (!caps.ss.empty()) out += userCursorStyle ? tiparm(caps.ss.c_str(), *userCursorStyle) : caps.se;
+    out += rmkx;
+    const int lastRow = (termRows > 0 ? termRows : TextScreen::Rows) - 1;
+    out += tiparm(caps.cup.c_str(), lastRow, 0);
+    out += caps.cr.empty() ? std::string("\r") : caps.cr;
+    out += caps.ind.empty() ? std::string("\n") : caps.ind;
+    out += rmcup;
+    return out;
+}
+
+// A crash writes what LeaveBytes gives now; it changes with the terminal's
+// size and the cursor style it answered.
+void TerminalConsole::Impl::PrepareEmergencyRestore() {
+    if (haveShellModes && painter) terminal_signals::SetEmergencyRestore(LeaveBytes(), shellModes);
 }
 
 // The terminal's own key strings come last: they only fill gaps in the
@@ -203,7 +231,7 @@ void TerminalConsole::Impl::EnterFullScreen() {
 }
 
 void TerminalConsole::Impl::LeaveFullScreen() {
-    WriteTerminal(leaveBytes);
+    WriteTerminal(LeaveBytes());
     if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
 }
 
@@ -287,6 +315,7 @@ void TerminalConsole::Impl::CheckSize(const TextScreen& screen) {
         termCols = std::max(0, tigetnum("cols"));
     }
     painter->SetSize(termRows, termCols);
+    PrepareEmergencyRestore();
     tooSmall = termRows < TextScreen::Rows || termCols < TextScreen::Cols;
     if (tooSmall) {
         DrawNotice();
@@ -309,11 +338,21 @@ void TerminalConsole::Impl::Deliver(const std::vector<Key>& keys) {
     for (const Key& k : keys) queue.push_back(k);
 }
 
+// What the terminal answered among the keys: the user's cursor style.
+void TerminalConsole::Impl::TakeReplies() {
+    if (const auto style = decoder.TakeCursorStyle()) {
+        // 0 and 1 are both the blinking block; xterm takes 0 in its own way.
+        userCursorStyle = std::max(1, *style);
+        PrepareEmergencyRestore();
+    }
+}
+
 void TerminalConsole::Impl::ReadInput() {
     unsigned char buf[256];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
         for (ssize_t i = 0; i < n; ++i) Deliver(decoder.Feed(buf[i]));
+        TakeReplies();
         lastByte = Clock::now();
         return;
     }
