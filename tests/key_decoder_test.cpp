@@ -165,6 +165,12 @@ const std::vector<Case> kCases = {
     {"unknown linux-style", "\x1b[[Zc", {C('c')}},
     {"incomplete at timeout", "\x1b[1;5", {}},
     {"broken by control byte", "\x1b[1\r", {C(13)}},
+    // The terminal's answer to the cursor style request is not typed.
+    {"cursor style answer", "\x1bP1$r4 q\x1b\\", {}},
+    {"cursor style not known", "\x1bP0$r\x1b\\a", {C('a')}},
+    {"answer between keys", "a\x1bP1$r2 q\x1b\\\x1b[D", {C('a'), X(75)}},
+    {"esc P then a letter is alt-P", "\x1bPx", {X(25), C('x')}},
+    {"esc P alone is alt-P", "\x1bP", {X(25)}},
     // Keys in a row, as a paste or fast typing brings them.
     {"mixed run", "a\x1b[A\x1b[1;5D\xc3\xa9\r", {C('a'), X(72), X(115), C(130), C(13)}},
 };
@@ -198,6 +204,26 @@ TEST(KeyDecoder, HoldsEscUntilTheDelayRunsOut) {
     d.Feed(0xc3);
     d.Reset();
     EXPECT_TRUE(d.Feed(0xa9).empty());
+}
+
+TEST(KeyDecoder, TakesTheCursorStyleFromTheTerminalsAnswer) {
+    struct Answer {
+        const char* bytes;
+        std::optional<int> style;
+    };
+    const Answer answers[] = {
+        {"\x1bP1$r4 q\x1b\\", 4},
+        {"\x1bP1$r0 q\x1b\\", 0},
+        {"\x1bP0$r\x1b\\", std::nullopt},
+        {"\x1bP1$r9 q\x1b\\", std::nullopt},  // no such style
+        {"\x1bP1$r\"p\x1b\\", std::nullopt},  // the answer to another request
+    };
+    for (const Answer& a : answers) {
+        KeyDecoder d;
+        EXPECT_TRUE(Decode(d, a.bytes).empty()) << a.bytes + 1;
+        EXPECT_EQ(d.TakeCursorStyle(), a.style) << a.bytes + 1;
+        EXPECT_EQ(d.TakeCursorStyle(), std::nullopt) << "taken once: " << a.bytes + 1;
+    }
 }
 
 TEST(KeyDecoder, TableIsUnambiguous) {

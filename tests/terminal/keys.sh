@@ -127,4 +127,20 @@ for run in xterm-256color tmux-256color "screen-256color LC_ALL=C"; do
     [[ $status == 0 ]] || tt_fail "$term: keyprobe ended with $status"
     tt_stop
 done
+# A Latin-1 locale (made here, in a folder of the test's own): typed
+# characters are the locale's, "é" the one byte 0xE9.
+locales=$TT_TMP/locales
+mkdir -p "$locales"
+localedef -c -i en_US -f ISO-8859-1 "$locales/en_US.ISO-8859-1" >/dev/null 2>&1
+[[ -d $locales/en_US.ISO-8859-1 ]] || tt_fail "could not make a Latin-1 locale (localedef, package locales)"
+tt_start -e "LOCPATH=$locales" -e LANG=en_US.ISO-8859-1 -e LC_ALL=en_US.ISO-8859-1 -- "$probe" "$TT_TMP/latin1.log"
+tt_wait_for "keyprobe"
+count=0
+for entry in "hex:e9|char 130" "hex:fc|char 129" "hex:b0|char 248" "text:A|char 65" "M-x|key 0 45"; do
+    expect_key "${entry%%|*}" "${entry#*|}"
+done
+tt_send q
+status=$(tt_wait_exit) || exit 1
+[[ $status == 0 ]] || tt_fail "Latin-1: keyprobe ended with $status"
+tt_pass "Latin-1 locale: typed characters in the locale's set"
 echo "keys: all passed"
