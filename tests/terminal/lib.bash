@@ -20,7 +20,8 @@
 #                       starts a private tmux server (socket airtest-PID-N,
 #                       no config file) with one 80x25 window (default) that
 #                       runs CMD with TERM (default xterm-256color) in DIR
-#                       (default TT_TMP). After CMD ends the pane stays open
+#                       (default TT_TMP), in a UTF-8 locale (C.UTF-8) unless
+#                       -e gives LC_ALL another. After CMD ends the pane stays open
 #                       on its last screen (a sleep holds it) until tt_stop.
 #                       A server started before is stopped first.
 #   tt_stop             kills the server (also done at exit)
@@ -138,7 +139,7 @@ tt_start() {
     # follows a hang-up (the process then spins for ever); leaks are the
     # unit tests' business, the terminal tests watch the terminal.
     local asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    cmd="stty -g >$q.before; $(printf '%q ' env "TERM=$term" "$asan" "${envs[@]}" "$@")"
+    cmd="stty -g >$q.before; $(printf '%q ' env "TERM=$term" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$asan" "${envs[@]}" "$@")"
     cmd+="; echo \$? >$q.status; stty -g >$q.after; mv $q.status $(printf '%q' "$TT_STATUS")"
     cmd+="; exec sleep 86400"
     # The command line is quoted for bash, so bash runs it.
