@@ -7,7 +7,8 @@ pseudo terminal of 80x25 under TERM=xterm-256color, in the grid of a year of
 The least is worked out from the screens the program held before and after
 the key (the screen log of builds made with AIR_BENCH or AIR_TESTS): the
 glyphs of the changed cells in UTF-8, the colour changes between them, and
-the shortest cursor moves (ECMA-48 CUP/CUF/CUB), cursor shapes left out.
+the shortest cursor moves (ECMA-48 CUP/CUF/CUB/VPA and LF), cursor shapes
+left out.
 
 Usage: bench/terminal_bytes.py BUILD_DIR [SAMPLES]  (a bench or test build)
 """
@@ -103,8 +104,11 @@ def least_bytes(before, after):
 
 def move_cost(cur, pos, row_text):
     """The shortest way from one cell to another: CUP, CUF or CUB (BS for one
-    to the left), or, a few cells to the right, the cells written again."""
+    to the left), VPA in the same column (LF for one down), or, a few cells
+    to the right, the cells written again."""
     best = len(f"\x1b[{pos[0]};{pos[1]}H")
+    if pos[1] == cur[1]:
+        best = min(best, 1 if pos[0] == cur[0] + 1 else len(f"\x1b[{pos[0]}d"))
     if pos[0] == cur[0]:
         d = pos[1] - cur[1]
         if d < 0:
@@ -156,6 +160,7 @@ def main():
         "typed character": (b"7", b"\x1b[D"),
         "Backspace": (b"\x7f", b"\x1b[C"),
         "cursor move (Right)": (b"\x1b[C", b"\x1b[D"),
+        "cursor move (Down)": (b"\x1b[B", b"\x1b[A"),
         "page down": (b"\x1b[6~", None),
         "Ctrl-Right": (b"\x1b[1;5C", None),
         "F3 (the dialog's first question)": (b"\x1b[13~", b"X\r"),
