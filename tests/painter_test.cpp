@@ -9,7 +9,7 @@
 #include <clocale>
 
 #include "column_layout.h"
-#include "platform/cp437.h"
+#include "cp437.h"
 #include "support/terminal_emulator.h"
 
 namespace air {
