@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
+#include "airledger/cli/output.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
 #include "airledger/out/backup.h"
@@ -167,7 +168,9 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
                                   format == "foreflight" ? ForeignFormat::ForeFlight : ForeignFormat::MyFlightbook));
         return ExitOk;
     }
-    WriteOutput(inv, io, ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv));
+    StreamOutput(inv, io, [&](std::ostream& out) {
+        ExportEntries(folder, years, format == "json" ? ExportFormat::Json : ExportFormat::Csv, out);
+    });
     return ExitOk;
 }
 

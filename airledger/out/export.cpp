@@ -1,12 +1,12 @@
-// Export of the year logs: every field is taken from the entry line the
-// common year-file parser builds, the numbers read with CellValue as
-// airbook's sums read them.
+// Export of the year logs: a fold over the flights, each row written as it
+// is made; the numbers are the values the grid shows.
 #include "airledger/out/export.h"
 
 #include <charconv>
 #include <set>
 
 #include "airledger/log/calendar.h"
+#include "airledger/log/flight.h"
 #include "column_layout.h"
 #include "cp437.h"
 #include "text.h"
@@ -15,24 +15,22 @@ namespace air::ledger {
 
 namespace {
 
-// One row: year and line, the texts, then the numbers of columns 7 to 30.
-struct Row {
-    int year = 0;
-    int line = 0;
-    std::vector<std::string> texts;
-    std::vector<double> numbers;
-};
+void WriteNumber(std::ostream& out, double value) {
+    if (value == 0) {
+        out << '0';
+        return;
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.write(buf, r.ptr - buf);
+}
 
-Row RowOf(const LogEntry& e) {
-    Row row;
-    row.year = e.year;
-    row.line = e.line;
-    const std::string date = ColumnText(e.text, 1);
-    const std::optional<Date> d = LogDate(date, e.year);
-    row.texts.push_back(d ? IsoText(*d) : Cp437ToUtf8(date));
-    for (int c = 2; c <= 6; ++c) row.texts.push_back(FieldText(e.text, c));
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c) row.numbers.push_back(ColumnNumber(e.text, c));
-    return row;
+void WriteCsvField(std::ostream& out, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        out << text;
+        return;
+    }
+    out << CsvField(text);
 }
 
 }  // namespace
@@ -104,45 +102,54 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format) {
+void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format, std::ostream& out) {
     const std::vector<std::string> header = ExportHeader(folder.Titles());
-    std::vector<Row> rows;
-    for (int year : years) {
-        const auto entries = folder.Entries(year);
-        if (!entries) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-        for (const LogEntry& e : *entries) rows.push_back(RowOf(e));
-    }
+    // Every year is there before the first row goes out.
+    for (int year : years)
+        if (!folder.HasYear(year))
+            throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+    std::vector<std::string> keys;  // the JSON keys, quoted once
+    for (const std::string& h : header) keys.push_back(JsonString(h));
 
-    std::string out;
     if (format == ExportFormat::Csv) {
-        for (std::size_t i = 0; i < header.size(); ++i) out += (i ? "," : "") + CsvField(header[i]);
-        out += "\r\n";
-        for (const Row& row : rows) {
-            out += std::to_string(row.year) + "," + std::to_string(row.line);
-            for (const std::string& text : row.texts) out += "," + CsvField(text);
-            for (double n : row.numbers) out += "," + NumberCell(n);
-            out += "\r\n";
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (i) out << ',';
+            WriteCsvField(out, header[i]);
         }
-        return out;
+        out << "\r\n";
+    } else {
+        out << '[';
     }
-    out = "[";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        out += r ? ",\n  {" : "\n  {";
-        out += JsonString(header[0]) + ": " + std::to_string(rows[r].year) + ", " + JsonString(header[1]) + ": " +
-               std::to_string(rows[r].line);
-        std::size_t k = 2;
-        for (const std::string& t : rows[r].texts) {
-            out += ", " + JsonString(header[k]) + ": " + JsonString(t);
-            ++k;
+    bool first = true;
+    ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
+        if (format == ExportFormat::Csv) {
+            out << f.year << ',' << f.line << ',';
+            WriteCsvField(out, f.DateText());
+            for (int c = 2; c < FirstNumericColumn; ++c) {
+                out << ',';
+                WriteCsvField(out, f.text[static_cast<std::size_t>(c)]);
+            }
+            for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+                out << ',';
+                WriteNumber(out, f.value[static_cast<std::size_t>(c)]);
+            }
+            out << "\r\n";
+            return;
         }
-        for (double n : rows[r].numbers) {
-            out += ", " + JsonString(header[k]) + ": " + NumberCell(n);
-            ++k;
+        out << (first ? "\n  {" : ",\n  {");
+        first = false;
+        out << keys[0] << ": " << f.year << ", " << keys[1] << ": " << f.line;
+        out << ", " << keys[2] << ": " << JsonString(f.DateText());
+        std::size_t k = 3;
+        for (int c = 2; c < FirstNumericColumn; ++c, ++k)
+            out << ", " << keys[k] << ": " << JsonString(f.text[static_cast<std::size_t>(c)]);
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c, ++k) {
+            out << ", " << keys[k] << ": ";
+            WriteNumber(out, f.value[static_cast<std::size_t>(c)]);
         }
-        out += "}";
-    }
-    out += rows.empty() ? "]\n" : "\n]\n";
-    return out;
+        out << '}';
+    });
+    if (format == ExportFormat::Json) out << (first ? "]\n" : "\n]\n");
 }
 
 }  // namespace air::ledger

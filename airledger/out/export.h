@@ -4,6 +4,7 @@
 // titles and hold numbers (hours in tenths, costs as typed).
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ std::vector<std::string> ExportHeader(const TitleSet& titles);
 // "Column N", one already used gets " (N)".
 std::vector<std::string> ColumnNames(const TitleSet& titles);
 
-// The years' entries. Missing years are an error (LedgerError).
-std::string ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format);
+// The years' entries, written to `out` a row at a time. A missing year is
+// an error (LedgerError) before anything is written.
+void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format, std::ostream& out);
 
 // A number as a table holds it: the shortest text that reads back as the
 // same double, "0" for zero ("1.5", "45", "12.34").
