@@ -338,9 +338,11 @@ int RunCheck(const Invocation& inv, LedgerIo& io) {
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
     if (inv.operands.empty()) years = folder.Years();
-    const std::vector<Finding> findings = CheckLog(folder, titles, roles, years);
-    WriteOutput(inv, io, FindingsText(findings));
-    return findings.empty() ? ExitOk : ExitFailed;
+    int found = 0;
+    StreamOutput(inv, io, [&](std::ostream& out) {
+        found = CheckLog(folder, titles, roles, years, [&](const Finding& f) { WriteFinding(out, f); });
+    });
+    return found == 0 ? ExitOk : ExitFailed;
 }
 
 const OptionSpec TimeSpec = {"time", "FORMAT", "hours as decimal tenths (default) or hhmm (hours:minutes)"};

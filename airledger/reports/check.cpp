@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "airledger/log/calendar.h"
+#include "airledger/log/flight.h"
 #include "airledger/log/hours_text.h"
 #include "centlog.h"
 #include "column_layout.h"
@@ -33,12 +34,41 @@ std::string Name(const TitleSet& titles, int column) {
     return t.empty() ? "column " + std::to_string(column) : t;
 }
 
+// The columns each check of a year adds up, in the order they are added.
+struct CheckColumns {
+    std::vector<int> total, classes, simulator, dayAndNight, pilotRoles, landings, nightLandings;
+    bool hasDay = false, hasNight = false;
+};
+
+CheckColumns ColumnsOfYear(const YearRoles& roles) {
+    CheckColumns k;
+    k.total = roles.ColumnsWith(Role::Total);
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const Role r = roles[c];
+        if (r == Role::Simulator) k.simulator.push_back(c);
+        else if (IsClassRole(r)) k.classes.push_back(c);
+    }
+    const std::vector<int> day = roles.ColumnsWith(Role::Day);
+    const std::vector<int> night = roles.ColumnsWith(Role::Night);
+    k.hasDay = !day.empty();
+    k.hasNight = !night.empty();
+    k.dayAndNight = day;
+    k.dayAndNight.insert(k.dayAndNight.end(), night.begin(), night.end());
+    for (Role r : {Role::Pic, Role::Sic, Role::DualReceived})
+        for (int c : roles.ColumnsWith(r)) k.pilotRoles.push_back(c);
+    k.landings = roles.ColumnsWith(Role::Landings);
+    k.nightLandings = roles.ColumnsWith(Role::NightLandings);
+    return k;
+}
+
+double ValueOf(const Flight& f, int column) { return f.value[static_cast<std::size_t>(column)]; }
+
 // "SEL 1.0 + MEL 0.5 = 1.5", the columns that hold something; "0.0" when none.
-std::string SumText(const TitleSet& titles, const std::string& line, const std::vector<int>& columns, double sum) {
+std::string SumText(const TitleSet& titles, const Flight& f, const std::vector<int>& columns, double sum) {
     std::string parts;
     int shown = 0;
     for (int c : columns) {
-        const double v = ColumnNumber(line, c);
+        const double v = ValueOf(f, c);
         if (v == 0) continue;
         parts += (parts.empty() ? "" : " + ") + Name(titles, c) + " " + Number(c, v);
         ++shown;
@@ -47,9 +77,9 @@ std::string SumText(const TitleSet& titles, const std::string& line, const std::
     return shown == 1 ? parts : parts + " = " + Number(10, sum);
 }
 
-double Sum(const std::string& line, const std::vector<int>& columns) {
+double Sum(const Flight& f, const std::vector<int>& columns) {
     double s = 0;
-    for (int c : columns) s += ColumnNumber(line, c);
+    for (int c : columns) s += ValueOf(f, c);
     return s;
 }
 
@@ -58,66 +88,44 @@ std::string TotalText(const TitleSet& titles, const std::vector<int>& totalColum
            Number(10, total);
 }
 
-void CheckLine(const TitleSet& titles, const LogRoles& roles, const LogEntry& e, std::vector<Finding>& out) {
-    const int year = e.year;
-    const std::string& line = e.text;
-    auto find = [&](const std::string& what) { out.push_back({year, e.line, what}); };
-    const std::vector<int> totalColumns = roles.ColumnsWith(Role::Total, year);
-    const double total = Sum(line, totalColumns);
-
-    std::vector<int> classColumns, simulatorColumns;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-        const Role r = roles.RoleOf(c, year);
-        if (r == Role::Simulator) simulatorColumns.push_back(c);
-        else if (IsClassRole(r)) classColumns.push_back(c);
-    }
-    const double classes = Sum(line, classColumns);
-    const double simulator = Sum(line, simulatorColumns);
+void CheckFlight(const TitleSet& titles, const CheckColumns& k, const Flight& f,
+                 const std::function<void(const Finding&)>& out) {
+    auto find = [&](const std::string& what) { out({f.year, f.line, what}); };
+    const double total = Sum(f, k.total);
+    const double classes = Sum(f, k.classes);
+    const double simulator = Sum(f, k.simulator);
     const bool deviceOnly = Tenths(classes) == 0 && Tenths(simulator) > 0;
-    if (!totalColumns.empty() && !classColumns.empty()) {
+    if (!k.total.empty() && !k.classes.empty()) {
         // Time in a training device is not total time, unless the pilot
         // counts it in.
         if (Tenths(classes) != Tenths(total) && Tenths(classes + simulator) != Tenths(total))
-            find("class hours " + SumText(titles, line, classColumns, classes) + ", but " +
-                 TotalText(titles, totalColumns, total));
+            find("class hours " + SumText(titles, f, k.classes, classes) + ", but " +
+                 TotalText(titles, k.total, total));
     }
-    const std::vector<int> day = roles.ColumnsWith(Role::Day, year);
-    const std::vector<int> night = roles.ColumnsWith(Role::Night, year);
     // Day and night are conditions of a flight, not of a training device.
-    if (!totalColumns.empty() && !day.empty() && !night.empty() && !deviceOnly) {
-        std::vector<int> both = day;
-        both.insert(both.end(), night.begin(), night.end());
-        const double sum = Sum(line, both);
+    if (!k.total.empty() && k.hasDay && k.hasNight && !deviceOnly) {
+        const double sum = Sum(f, k.dayAndNight);
         if (Tenths(sum) != Tenths(total))
-            find("day and night " + SumText(titles, line, both, sum) + ", but " +
-                 TotalText(titles, totalColumns, total));
+            find("day and night " + SumText(titles, f, k.dayAndNight, sum) + ", but " +
+                 TotalText(titles, k.total, total));
     }
-    std::vector<int> roleColumns;
-    for (Role r : {Role::Pic, Role::Sic, Role::DualReceived})
-        for (int c : roles.ColumnsWith(r, year)) roleColumns.push_back(c);
-    if (!totalColumns.empty() && !roleColumns.empty()) {
-        const double sum = Sum(line, roleColumns);
+    if (!k.total.empty() && !k.pilotRoles.empty()) {
+        const double sum = Sum(f, k.pilotRoles);
         if (Tenths(sum) < Tenths(total))
-            find("PIC, SIC and dual " + SumText(titles, line, roleColumns, sum) + ", below " +
-                 TotalText(titles, totalColumns, total));
+            find("PIC, SIC and dual " + SumText(titles, f, k.pilotRoles, sum) + ", below " +
+                 TotalText(titles, k.total, total));
     }
-    const std::vector<int> landings = roles.ColumnsWith(Role::Landings, year);
-    const std::vector<int> nightLandings = roles.ColumnsWith(Role::NightLandings, year);
-    if (!landings.empty() && !nightLandings.empty()) {
-        const double all = Sum(line, landings);
-        const double atNight = Sum(line, nightLandings);
+    if (!k.landings.empty() && !k.nightLandings.empty()) {
+        const double all = Sum(f, k.landings);
+        const double atNight = Sum(f, k.nightLandings);
         if (std::lround(atNight) > std::lround(all))
-            find("more night landings (" + SumText(titles, line, nightLandings, atNight) + ") than landings (" +
-                 SumText(titles, line, landings, all) + ")");
+            find("more night landings (" + SumText(titles, f, k.nightLandings, atNight) + ") than landings (" +
+                 SumText(titles, f, k.landings, all) + ")");
     }
 }
 
-void CheckCentury(const TitleSet& titles, int year, const std::vector<LogEntry>& entries, const std::string& century,
-                  std::vector<Finding>& out) {
-    ColumnTotals log{};
-    for (const LogEntry& e : entries)
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-            log[static_cast<std::size_t>(c)] += ColumnNumber(e.text, c);
+void CheckCentury(const TitleSet& titles, int year, const ColumnTotals& log, const std::string& century,
+                  const std::function<void(const Finding&)>& out) {
     const int recordNumber = year - 1899;
     const std::size_t at = static_cast<std::size_t>(recordNumber - 1) * CenturyRecordLength;
     const std::string where = "CENTURY.LGG record " + std::to_string(recordNumber);
@@ -141,50 +149,56 @@ void CheckCentury(const TitleSet& titles, int year, const std::vector<LogEntry>&
     }
     if (differences.empty()) return;
     if (missing)
-        out.push_back({year, 0,
-                       where + " is empty, but the log holds totals (airbook writes it when the year is left "
-                               "after a change)"});
-    else out.push_back({year, 0, where + " does not equal the year's totals: " + differences});
+        out({year, 0,
+             where + " is empty, but the log holds totals (airbook writes it when the year is left after a change)"});
+    else out({year, 0, where + " does not equal the year's totals: " + differences});
 }
 
 }  // namespace
 
-std::vector<Finding> CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles,
-                              const std::vector<int>& years) {
-    std::vector<Finding> out;
+int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles, const std::vector<int>& years,
+             const std::function<void(const Finding&)>& out) {
+    for (int year : years)
+        if (!folder.HasYear(year))
+            throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+    int found = 0;
+    const auto finding = [&](const Finding& f) {
+        ++found;
+        out(f);
+    };
     const std::string century = folder.CenturyBytes().value_or(std::string());
     for (int year : years) {
-        const auto entries = folder.Entries(year);
-        if (!entries) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+        const auto flights = ReadFlights(folder, &roles, year);
+        if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+        const CheckColumns columns = ColumnsOfYear(RolesOfYear(roles, year));
+        ColumnTotals log{};
         std::optional<Date> previous;
         int previousLine = 0;
-        for (const LogEntry& e : *entries) {
-            const std::string field = ColumnText(e.text, 1);
-            if (const auto date = LogDate(field, year)) {
-                if (previous && *date < *previous)
-                    out.push_back({year, e.line,
-                                   "the date " + IsoText(*date) + " goes back before " + IsoText(*previous) +
-                                       " of line " + std::to_string(previousLine)});
-                previous = *date;
-                previousLine = e.line;
+        for (const Flight& f : *flights) {
+            if (f.date) {
+                if (previous && *f.date < *previous)
+                    finding({year, f.line,
+                             "the date " + IsoText(*f.date) + " goes back before " + IsoText(*previous) + " of line " +
+                                 std::to_string(previousLine)});
+                previous = f.date;
+                previousLine = f.line;
             } else {
-                out.push_back(
-                    {year, e.line,
-                     "the date \"" + Cp437ToUtf8(field) + "\" cannot be read as mm/dd of " + std::to_string(year)});
+                finding({year, f.line,
+                         "the date \"" + f.DateText() + "\" cannot be read as mm/dd of " + std::to_string(year)});
             }
-            CheckLine(titles, roles, e, out);
+            CheckFlight(titles, columns, f, finding);
+            for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+                log[static_cast<std::size_t>(c)] += f.value[static_cast<std::size_t>(c)];
         }
-        CheckCentury(titles, year, *entries, century, out);
+        CheckCentury(titles, year, log, century, finding);
     }
-    return out;
+    return found;
 }
 
-std::string FindingsText(const std::vector<Finding>& findings) {
-    std::string out;
-    for (const Finding& f : findings)
-        out += std::to_string(f.year) + (f.line ? " line " + std::to_string(f.line) : std::string()) + ": " + f.what +
-               "\n";
-    return out;
+void WriteFinding(std::ostream& out, const Finding& f) {
+    out << f.year;
+    if (f.line) out << " line " << f.line;
+    out << ": " << f.what << '\n';
 }
 
 }  // namespace air::ledger

@@ -6,6 +6,8 @@
 // whose columns the log does not have is left out.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,13 @@ struct Finding {
     std::string what;
 };
 
-std::vector<Finding> CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles,
-                              const std::vector<int>& years);
+// Passes each finding to `out` as it is found, a year at a time (a missing
+// year is an error before the first); returns how many there were.
+int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles, const std::vector<int>& years,
+             const std::function<void(const Finding&)>& out);
+
+// "1988 line 3: ...", "1988: ..." for the century record.
+void WriteFinding(std::ostream& out, const Finding& finding);
 
 // "1988 line 12: ..." and "1988 CENTURY.LGG record 89: ...".
-std::string FindingsText(const std::vector<Finding>& findings);
-
 }  // namespace air::ledger

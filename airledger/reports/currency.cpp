@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "airledger/cli/command_line.h"
+#include "airledger/log/flight.h"
 #include "airledger/log/roles.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
-#include "cp437.h"
 
 namespace air::ledger {
 
@@ -108,24 +108,21 @@ std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const C
     std::vector<Dated> dated;
     std::vector<Undated> undated;
     std::vector<int> missingYears;
-    for (int year = std::max(first.year, FirstLogYear); year <= q.on.year; ++year) {
-        const auto entries = folder.Entries(year);
-        if (!entries) {
-            missingYears.push_back(year);
-            continue;
-        }
-        for (const LogEntry& e : *entries) {
-            const double value = ColumnNumber(e.text, q.column);
-            if (value == 0) continue;
-            const std::string field = ColumnText(e.text, 1);
-            if (const auto date = LogDate(field, year)) {
+    std::vector<int> years;
+    for (int year = std::max(first.year, FirstLogYear); year <= q.on.year; ++year) years.push_back(year);
+    ForEachFlight(
+        folder, nullptr, years,
+        [&](const Flight& f) {
+            const double value = f.value[static_cast<std::size_t>(q.column)];
+            if (value == 0) return;
+            if (f.date) {
                 // Entries after the day asked about have not happened yet.
-                if (DayNumber(*date) <= lastDay) dated.push_back({*date, value, year, e.line});
+                if (DayNumber(*f.date) <= lastDay) dated.push_back({*f.date, value, f.year, f.line});
             } else {
-                undated.push_back({year, e.line, Cp437ToUtf8(field), value});
+                undated.push_back({f.year, f.line, f.DateText(), value});
             }
-        }
-    }
+        },
+        [&](int year) { missingYears.push_back(year); });
     std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
 
     const std::string title = CleanTitle(titles, q.column);
