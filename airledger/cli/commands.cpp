@@ -163,9 +163,10 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
     }
     if (format == "myflightbook" || format == "foreflight") {
         const LogRoles roles = LoadRoles(folder, folder.Titles());
-        WriteOutput(inv, io,
-                    ForeignExport(folder, roles, years,
-                                  format == "foreflight" ? ForeignFormat::ForeFlight : ForeignFormat::MyFlightbook));
+        StreamOutput(inv, io, [&](std::ostream& out) {
+            ForeignExport(folder, roles, years,
+                          format == "foreflight" ? ForeignFormat::ForeFlight : ForeignFormat::MyFlightbook, out);
+        });
         return ExitOk;
     }
     StreamOutput(inv, io, [&](std::ostream& out) {

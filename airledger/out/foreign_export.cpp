@@ -5,26 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
 #include "airledger/log/calendar.h"
+#include "airledger/log/flight.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
 
 namespace air::ledger {
 
 namespace {
-
-// One line as both targets read it.
-struct Flight {
-    int year = 0;
-    int line = 0;
-    std::string date;  // yyyy-mm-dd
-    std::string from, to, remarks, model, tail;
-    std::string text;  // the entry line
-    std::optional<Role> aircraftClass;
-};
 
 double Cents(double v) {
     const double r = std::nearbyint(v * 100) / 100;
@@ -34,43 +26,26 @@ double Cents(double v) {
 // A number as the import files take it: "" for none, "1.5", "2".
 std::string Amount(double v) { return Cents(v) == 0 ? std::string() : NumberCell(Cents(v)); }
 
-std::string Row(const std::vector<std::string>& fields) {
-    std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + CsvField(fields[i]);
-    return out + "\r\n";
+void WriteRow(std::ostream& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out << ',';
+        out << CsvField(fields[i]);
+    }
+    out << "\r\n";
 }
 
-// The lines of the years that hold something and have a date.
-std::vector<Flight> ReadFlights(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
-                                const char* target) {
-    std::vector<Flight> flights;
-    for (int year : years) {
-        const auto entries = folder.Entries(year);
-        if (!entries) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-        for (const LogEntry& e : *entries) {
-            const std::string field = ColumnText(e.text, 1);
-            const std::optional<Date> day = LogDate(field, year);
-            if (!day) {
-                folder.Warn(LedgerFolder::YearFileName(year) + " line " + std::to_string(e.line) + " left out of the " +
-                            target + " file: its date \"" + FieldText(e.text, 1) + "\" is no day of " +
-                            std::to_string(year));
-                continue;
-            }
-            Flight f;
-            f.year = year;
-            f.line = e.line;
-            f.date = IsoText(*day);
-            f.from = FieldText(e.text, 2);
-            f.to = FieldText(e.text, 3);
-            f.remarks = FieldText(e.text, 4);
-            f.model = FieldText(e.text, 5);
-            f.tail = FieldText(e.text, 6);
-            f.text = e.text;
-            f.aircraftClass = roles.ClassOf(e.text, year);
-            flights.push_back(std::move(f));
+// Every flight of the years that has a date, a year at a time; a line
+// whose date is no day is warned of once and left out.
+void ForEachDatedFlight(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years, const char* target,
+                        const std::function<void(const Flight&)>& each) {
+    ForEachFlight(folder, &roles, years, [&](const Flight& f) {
+        if (!f.date) {
+            folder.Warn(LedgerFolder::YearFileName(f.year) + " line " + std::to_string(f.line) + " left out of the " +
+                        target + " file: its date \"" + f.text[1] + "\" is no day of " + std::to_string(f.year));
+            return;
         }
-    }
-    return flights;
+        each(f);
+    });
 }
 
 // The remarks of a line with what the target has no field for: every
@@ -79,63 +54,60 @@ std::vector<Flight> ReadFlights(LedgerFolder& folder, const LogRoles& roles, con
 // aircraft's class, which the target keeps; anything else of a class
 // column goes into the remarks too. Day hours that are the flight's hours
 // less its night hours are the target's own arithmetic.
-std::string RemarksWithRest(const Flight& f, const LogRoles& roles, const TitleSet& titles,
-                            const std::vector<Role>& held) {
-    const double total = roles.Hours(f.text, f.year, Role::Total);
+std::string RemarksWithRest(const Flight& f, const TitleSet& titles, const std::vector<Role>& held) {
+    const double total = f.Hours(Role::Total);
+    const std::string& remarks = f.text[4];
     std::vector<std::string> rest;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-        const double value = Cents(ColumnNumber(f.text, c));
+        const double value = Cents(f.value[static_cast<std::size_t>(c)]);
         if (value == 0) continue;
-        const Role role = roles.RoleOf(c, f.year);
+        const Role role = f.roles[c];
         if (std::find(held.begin(), held.end(), role) != held.end()) continue;
-        if (IsClassRole(role) && f.aircraftClass == role && Cents(roles.Hours(f.text, f.year, role)) == Cents(total))
-            continue;
-        if (role == Role::Day &&
-            Cents(roles.Hours(f.text, f.year, Role::Day)) == Cents(total - roles.Hours(f.text, f.year, Role::Night)))
-            continue;
+        if (IsClassRole(role) && f.aircraftClass == role && Cents(f.Hours(role)) == Cents(total)) continue;
+        if (role == Role::Day && Cents(f.Hours(Role::Day)) == Cents(total - f.Hours(Role::Night))) continue;
         std::string title = CleanTitle(titles, c);
         if (title.empty()) title = "column " + std::to_string(c);
         rest.push_back(title + " " + NumberCell(value));
     }
-    if (rest.empty()) return f.remarks;
+    if (rest.empty()) return remarks;
     std::string joined;
     for (const std::string& r : rest) joined += (joined.empty() ? "" : ", ") + r;
-    return f.remarks + (f.remarks.empty() ? "" : " ") + "[" + joined + "]";
+    return remarks + (remarks.empty() ? "" : " ") + "[" + joined + "]";
 }
 
-std::string MyFlightbookFile(const std::vector<Flight>& flights, const LogRoles& roles, const TitleSet& titles) {
+void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
+                      const TitleSet& titles, std::ostream& out) {
     // The columns of MyFlightbook's import template, Model after the tail.
     // clang-format off
-    std::string out = Row({"Date", "Tail Number", "Model", "Total Flight Time", "Approaches", "Hold", "Landings",
-                           "FS Day Landings", "FS Night Landings", "X-Country", "Night", "IMC",
-                           "Simulated Instrument", "Ground Simulator", "Dual Received", "CFI", "SIC", "PIC", "Route",
-                           "Comments"});
+    WriteRow(out, {"Date", "Tail Number", "Model", "Total Flight Time", "Approaches", "Hold", "Landings",
+                   "FS Day Landings", "FS Night Landings", "X-Country", "Night", "IMC", "Simulated Instrument",
+                   "Ground Simulator", "Dual Received", "CFI", "SIC", "PIC", "Route", "Comments"});
     const std::vector<Role> held = {Role::Total, Role::Approaches, Role::Holds, Role::Landings, Role::NightLandings,
                                     Role::CrossCountry, Role::Night, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Simulator, Role::DualReceived,
                                     Role::Instructor, Role::Sic, Role::Pic};
     // clang-format on
-    for (const Flight& f : flights) {
-        auto hours = [&](Role r) { return Amount(roles.Hours(f.text, f.year, r)); };
-        std::string route = f.from;
-        if (!f.to.empty()) route += (route.empty() ? "" : " ") + f.to;
+    ForEachDatedFlight(folder, roles, years, "myflightbook", [&](const Flight& f) {
+        auto hours = [&](Role r) { return Amount(f.Hours(r)); };
+        std::string route = f.text[2];
+        if (!f.text[3].empty()) route += (route.empty() ? "" : " ") + f.text[3];
         // clang-format off
-        out += Row({f.date, f.tail, f.model, hours(Role::Total), hours(Role::Approaches), hours(Role::Holds),
-                    hours(Role::Landings), "", hours(Role::NightLandings), hours(Role::CrossCountry),
-                    hours(Role::Night), hours(Role::ActualInstrument), hours(Role::SimulatedInstrument),
-                    hours(Role::Simulator), hours(Role::DualReceived), hours(Role::Instructor), hours(Role::Sic),
-                    hours(Role::Pic), route, RemarksWithRest(f, roles, titles, held)});
+        WriteRow(out, {IsoText(*f.date), f.text[6], f.text[5], hours(Role::Total), hours(Role::Approaches),
+                       hours(Role::Holds), hours(Role::Landings), "", hours(Role::NightLandings),
+                       hours(Role::CrossCountry), hours(Role::Night), hours(Role::ActualInstrument),
+                       hours(Role::SimulatedInstrument), hours(Role::Simulator), hours(Role::DualReceived),
+                       hours(Role::Instructor), hours(Role::Sic), hours(Role::Pic), route,
+                       RemarksWithRest(f, titles, held)});
         // clang-format on
-    }
-    return out;
+    });
 }
 
 constexpr std::size_t ForeFlightColumns = 79;
 
 // A template row: the given fields, then empty ones up to the template's width.
-std::string WideRow(std::vector<std::string> fields) {
+void WriteWideRow(std::ostream& out, std::vector<std::string> fields) {
     fields.resize(ForeFlightColumns);
-    return Row(fields);
+    WriteRow(out, fields);
 }
 
 std::string ForeFlightClass(Role r) {
@@ -154,45 +126,48 @@ std::string ForeFlightClass(Role r) {
     }
 }
 
-std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& roles, const TitleSet& titles) {
+void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years, const TitleSet& titles,
+                    std::ostream& out) {
     // The aircraft: one row per tail number, its class the one that holds
-    // the most of its hours over the lines exported.
+    // the most of its hours over the lines exported. The flights table
+    // comes after it, so the years are read twice.
     std::map<std::string, std::string> models;
     std::map<std::string, std::map<Role, double>> classHours;
     std::vector<std::string> tails;
-    for (const Flight& f : flights) {
-        if (f.tail.empty()) continue;
-        if (!models.count(f.tail)) {
-            tails.push_back(f.tail);
-            models[f.tail] = f.model;
+    ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
+        const std::string& tail = f.text[6];
+        const std::string& model = f.text[5];
+        if (tail.empty()) return;
+        if (!models.count(tail)) {
+            tails.push_back(tail);
+            models[tail] = model;
         }
-        if (models[f.tail].empty()) models[f.tail] = f.model;
-        if (f.aircraftClass) classHours[f.tail][*f.aircraftClass] += roles.Hours(f.text, f.year, *f.aircraftClass);
-    }
-    std::string out;
-    out += WideRow({"ForeFlight Logbook Import ",
-                    "This row is required for importing into ForeFlight. Do not delete or modify. "});
-    out += WideRow({});
-    out += WideRow({"Aircraft Table"});
-    out += WideRow({"Text", "Text", "Text", "YYYY", "Text", "Text", "Text", "Text", "Text", "Boolean", "Boolean",
-                    "Boolean", "Boolean", "Text", "Text", "Boolean", "Boolean", "Boolean"});
-    out += WideRow({"AircraftID", "equipType", "TypeCode", "Year", "Make", "Model", "GearType", "EngineType",
-                    "Category/Class", "complexAircraft", "highPerformance", "pressurized", "taa", "equipType (EASA)",
-                    "Category/Class (EASA)", "complexAircraft (EASA)", "multiPilot (EASA)", "sphp (EASA)"});
+        if (models[tail].empty()) models[tail] = model;
+        if (f.aircraftClass) classHours[tail][*f.aircraftClass] += f.Hours(*f.aircraftClass);
+    });
+    WriteWideRow(out, {"ForeFlight Logbook Import ",
+                       "This row is required for importing into ForeFlight. Do not delete or modify. "});
+    WriteWideRow(out, {});
+    WriteWideRow(out, {"Aircraft Table"});
+    WriteWideRow(out, {"Text", "Text", "Text", "YYYY", "Text", "Text", "Text", "Text", "Text", "Boolean", "Boolean",
+                       "Boolean", "Boolean", "Text", "Text", "Boolean", "Boolean", "Boolean"});
+    WriteWideRow(out, {"AircraftID", "equipType", "TypeCode", "Year", "Make", "Model", "GearType", "EngineType",
+                       "Category/Class", "complexAircraft", "highPerformance", "pressurized", "taa", "equipType (EASA)",
+                       "Category/Class (EASA)", "complexAircraft (EASA)", "multiPilot (EASA)", "sphp (EASA)"});
     for (const std::string& tail : tails) {
         std::optional<Role> best;
         for (const auto& [role, h] : classHours[tail])
             if (!best || h > classHours[tail][*best]) best = role;
         const bool simulator = best == Role::Simulator;
-        out += WideRow({tail, simulator ? "ftd" : "aircraft", "", "", "", models[tail], "", "",
-                        best ? ForeFlightClass(*best) : ""});
+        WriteWideRow(out, {tail, simulator ? "ftd" : "aircraft", "", "", "", models[tail], "", "",
+                           best ? ForeFlightClass(*best) : ""});
     }
-    out += WideRow({});
+    WriteWideRow(out, {});
     std::vector<std::string> hints(ForeFlightColumns);
     hints[0] = "Flights Table";
     hints[39] = "#;type;runway;airport;comments";
     hints[50] = "name;role;email;phone";
-    out += Row(hints);
+    WriteRow(out, hints);
     const std::string types =
         "Date,Text,Text,Text,Text,HH:MM,HH:MM,HH:MM,HH:MM,HH:MM,HH:MM,Decimal or HH:MM,Decimal or HH:MM,Decimal or "
         "HH:MM,Decimal or HH:MM,Decimal or HH:MM,Decimal or HH:MM,Decimal or HH:MM,Decimal or HH:MM,Decimal or "
@@ -214,7 +189,7 @@ std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& r
         "CustomFieldName,Takeoff Day Towered,Takeoff Night Towered,Landing Full-Stop Day Towered,Landing "
         "Touch-and-Go Day Towered,Landing Full-Stop Night Towered,Landing Touch-and-Go Night Towered,Initial Check "
         "(EASA),Proficiency Check (EASA),IR Proficiency Check (EASA),Refresher Training (EASA)";
-    out += types + "\r\n" + header + "\r\n";
+    out << types << "\r\n" << header << "\r\n";
 
     // Approaches go into the remarks: ForeFlight takes them only one by one
     // with their type, which the log does not keep.
@@ -224,20 +199,20 @@ std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& r
                                     Role::SimulatedInstrument, Role::Holds, Role::Instructor, Role::DualReceived,
                                     Role::Simulator};
     // clang-format on
-    for (const Flight& f : flights) {
-        auto hours = [&](Role r) { return Amount(roles.Hours(f.text, f.year, r)); };
+    ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
+        auto hours = [&](Role r) { return Amount(f.Hours(r)); };
         // The log counts landings and, of them, the night ones to a full
         // stop; the rest are taken as day takeoffs and landings, of a kind
         // it does not keep, so they go in as touch-and-go (which no
         // full-stop currency counts).
-        const double all = Cents(roles.Count(f.text, f.year, Role::Landings));
-        const double night = Cents(roles.Count(f.text, f.year, Role::NightLandings));
-        const double day = roles.HasRole(Role::Landings, f.year) ? std::max(0.0, all - night) : 0;
+        const double all = Cents(f.Count(Role::Landings));
+        const double night = Cents(f.Count(Role::NightLandings));
+        const double day = f.HasRole(Role::Landings) ? std::max(0.0, all - night) : 0;
         std::vector<std::string> row(ForeFlightColumns);
-        row[0] = f.date;
-        row[1] = f.tail;
-        row[2] = f.from;
-        row[3] = f.to;
+        row[0] = IsoText(*f.date);
+        row[1] = f.text[6];
+        row[2] = f.text[2];
+        row[3] = f.text[3];
         row[11] = hours(Role::Total);
         row[12] = hours(Role::Pic);
         row[13] = hours(Role::Sic);
@@ -254,20 +229,22 @@ std::string ForeFlightFile(const std::vector<Flight>& flights, const LogRoles& r
         row[45] = hours(Role::Instructor);
         row[46] = hours(Role::DualReceived);
         row[47] = hours(Role::Simulator);
-        row[56] = RemarksWithRest(f, roles, titles, held);
-        out += Row(row);
-    }
-    return out;
+        row[56] = RemarksWithRest(f, titles, held);
+        WriteRow(out, row);
+    });
 }
 
 }  // namespace
 
-std::string ForeignExport(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
-                          ForeignFormat format) {
+void ForeignExport(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years, ForeignFormat format,
+                   std::ostream& out) {
     const TitleSet titles = folder.Titles();
-    const bool mfb = format == ForeignFormat::MyFlightbook;
-    const std::vector<Flight> flights = ReadFlights(folder, roles, years, mfb ? "myflightbook" : "foreflight");
-    return mfb ? MyFlightbookFile(flights, roles, titles) : ForeFlightFile(flights, roles, titles);
+    // Every year is there before the first row goes out.
+    for (int year : years)
+        if (!folder.HasYear(year))
+            throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+    if (format == ForeignFormat::MyFlightbook) MyFlightbookFile(folder, roles, years, titles, out);
+    else ForeFlightFile(folder, roles, years, titles, out);
 }
 
 }  // namespace air::ledger

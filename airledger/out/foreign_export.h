@@ -11,6 +11,7 @@
 // a day.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ namespace air::ledger {
 
 enum class ForeignFormat { MyFlightbook, ForeFlight };
 
-// The file for the years' entries; lines left out are warned of through
-// the folder.
-std::string ForeignExport(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
-                          ForeignFormat format);
+// The file for the years' entries, written to `out` as it is made; lines
+// left out are warned of through the folder. A missing year is an error
+// before anything is written.
+void ForeignExport(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years, ForeignFormat format,
+                   std::ostream& out);
 
 }  // namespace air::ledger
