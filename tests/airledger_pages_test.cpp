@@ -228,5 +228,16 @@ TEST(LedgerPages, LinesAndHeadingsOfAPage) {
         EXPECT_NE(pages[0].find(heading), std::string::npos) << heading;
 }
 
+// A year without its file ends the run before any page, with nothing
+// written and, under the leak checker of the test build, nothing of the
+// PDF being drawn (surface, drawing, font face) left behind.
+TEST(LedgerPages, AYearWithoutItsFileEndsTheRunLeavingNothing) {
+    PagesFolder f;
+    const Outcome r = test::RunLedgerOn(f.dir, {"pages", "1988", "1990", "-o", f.dir.File("p.pdf")});
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err, "airledger: no LOG1990.LGG in " + f.dir.Path() + "\n");
+    EXPECT_FALSE(f.dir.Exists("p.pdf"));
+}
+
 }  // namespace
 }  // namespace air::ledger

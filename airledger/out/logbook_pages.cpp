@@ -6,16 +6,18 @@
 #include "airledger/out/logbook_pages.h"
 
 #include <cairo-ft.h>
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "airledger/log/calendar.h"
+#include "airledger/log/flight.h"
+#include "airledger/out/pdf_document.h"
 #include "airledger/out/pdf_render.h"
 #include "centlog.h"
 #include "column_layout.h"
@@ -28,19 +30,13 @@ namespace {
 
 using Values = ColumnTotals;  // indexed by log column, 7 to 30
 
-struct Line {
-    int year = 0;
-    std::string text;  // the entry line
-    Values values{};
-};
-
 struct PageColumn {
     std::string heading;
     double width = 0;  // points
     bool numeric = false;
     bool hours = false;
-    std::function<std::string(const Line&)> text;     // text columns
-    std::function<double(const Values&, int)> value;  // numeric columns: values of a year
+    std::function<std::string(const Flight&)> text;                // text columns
+    std::function<double(const Values&, const YearRoles&)> value;  // numeric columns: values of a year
 };
 
 double Rounded(double v) {
@@ -62,12 +58,11 @@ std::string Cell(const PageColumn& c, double v, TimeFormat form, bool always) {
 
 // The sum of the log columns that have one of `plus` in the year, less
 // those with one of `minus`.
-std::function<double(const Values&, int)> ByRole(const LogRoles& roles, std::vector<Role> plus,
-                                                 std::vector<Role> minus = {}) {
-    return [&roles, plus, minus](const Values& v, int year) {
+std::function<double(const Values&, const YearRoles&)> ByRole(std::vector<Role> plus, std::vector<Role> minus = {}) {
+    return [plus, minus](const Values& v, const YearRoles& roles) {
         double sum = 0;
         for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-            const Role r = roles.RoleOf(c, year);
+            const Role r = roles[c];
             if (std::find(plus.begin(), plus.end(), r) != plus.end()) sum += v[static_cast<std::size_t>(c)];
             if (std::find(minus.begin(), minus.end(), r) != minus.end()) sum -= v[static_cast<std::size_t>(c)];
         }
@@ -77,55 +72,54 @@ std::function<double(const Values&, int)> ByRole(const LogRoles& roles, std::vec
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-std::string DateText(const Line& l, PageLayout layout) {
-    const std::string field = ColumnText(l.text, 1);
-    const auto d = LogDate(field, l.year);
-    if (!d) return Cp437ToUtf8(field);
+std::string DateText(const Flight& f, PageLayout layout) {
+    const auto& d = f.date;
+    if (!d) return f.DateText();
     if (layout == PageLayout::Easa)
         return TwoDigits(d->day) + "/" + TwoDigits(d->month) + "/" + TwoDigits(d->year % 100);
     return TwoDigits(d->month) + "/" + TwoDigits(d->day) + "/" + TwoDigits(d->year % 100);
 }
 
-std::vector<PageColumn> Columns(PageLayout layout, const LogRoles& roles, const TitleSet& titles) {
-    auto field = [](int c) { return [c](const Line& l) { return FieldText(l.text, c); }; };
-    auto none = [](const Line&) { return std::string(); };
+std::vector<PageColumn> Columns(PageLayout layout, const TitleSet& titles) {
+    auto field = [](int c) { return [c](const Flight& f) { return f.text[static_cast<std::size_t>(c)]; }; };
+    auto none = [](const Flight&) { return std::string(); };
     std::vector<PageColumn> cols;
-    auto text = [&](std::string heading, double width, std::function<std::string(const Line&)> f) {
+    auto text = [&](std::string heading, double width, std::function<std::string(const Flight&)> f) {
         cols.push_back({std::move(heading), width, false, false, std::move(f), {}});
     };
     // The US page has 21 numeric columns on a letter sheet: narrower cells
     // in a smaller print.
     const double numberWidth = layout == PageLayout::Easa ? 30 : 26;
-    auto number = [&](std::string heading, bool hours, std::function<double(const Values&, int)> f) {
+    auto number = [&](std::string heading, bool hours, std::function<double(const Values&, const YearRoles&)> f) {
         cols.push_back({std::move(heading), numberWidth, true, hours, {}, std::move(f)});
     };
     if (layout == PageLayout::Easa) {
-        text("Date", 34, [](const Line& l) { return DateText(l, PageLayout::Easa); });
+        text("Date", 34, [](const Flight& f) { return DateText(f, PageLayout::Easa); });
         text("Dep. place", 34, field(2));
         text("Dep. time", 26, none);
         text("Arr. place", 34, field(3));
         text("Arr. time", 26, none);
         text("Type", 38, field(5));
         text("Registr.", 32, field(6));
-        number("SP SE", true, ByRole(roles, {Role::AirplaneSel, Role::AirplaneSes}));
-        number("SP ME", true, ByRole(roles, {Role::AirplaneMel, Role::AirplaneMes}));
+        number("SP SE", true, ByRole({Role::AirplaneSel, Role::AirplaneSes}));
+        number("SP ME", true, ByRole({Role::AirplaneMel, Role::AirplaneMes}));
         text("Multi pilot", 30, none);
-        number("Total time", true, ByRole(roles, {Role::Total}));
+        number("Total time", true, ByRole({Role::Total}));
         text("Name of PIC", 40, none);
-        number("Ldg day", false, ByRole(roles, {Role::Landings}, {Role::NightLandings}));
-        number("Ldg night", false, ByRole(roles, {Role::NightLandings}));
-        number("Night", true, ByRole(roles, {Role::Night}));
-        number("IFR", true, ByRole(roles, {Role::ActualInstrument}));
-        number("PIC", true, ByRole(roles, {Role::Pic}));
-        number("Co-pilot", true, ByRole(roles, {Role::Sic}));
-        number("Dual", true, ByRole(roles, {Role::DualReceived}));
-        number("Instructor", true, ByRole(roles, {Role::Instructor}));
+        number("Ldg day", false, ByRole({Role::Landings}, {Role::NightLandings}));
+        number("Ldg night", false, ByRole({Role::NightLandings}));
+        number("Night", true, ByRole({Role::Night}));
+        number("IFR", true, ByRole({Role::ActualInstrument}));
+        number("PIC", true, ByRole({Role::Pic}));
+        number("Co-pilot", true, ByRole({Role::Sic}));
+        number("Dual", true, ByRole({Role::DualReceived}));
+        number("Instructor", true, ByRole({Role::Instructor}));
         text("FSTD date", 32, none);
         text("FSTD type", 32, none);
-        number("FSTD time", true, ByRole(roles, {Role::Simulator}));
+        number("FSTD time", true, ByRole({Role::Simulator}));
         text("Remarks and endorsements", 0, field(4));
     } else {
-        text("Date", 32, [](const Line& l) { return DateText(l, PageLayout::Faa); });
+        text("Date", 32, [](const Flight& f) { return DateText(f, PageLayout::Faa); });
         text("Make & model", 28, field(5));
         text("Tail", 22, field(6));
         text("From", 30, field(2));
@@ -133,7 +127,7 @@ std::vector<PageColumn> Columns(PageLayout layout, const LogRoles& roles, const 
         for (int c = FirstNumericColumn; c <= TotalTimeColumn; ++c) {
             std::string title = CleanTitle(titles, c);
             if (title.empty()) title = "Col " + std::to_string(c);
-            number(title, c > 9, [c](const Values& v, int) { return v[static_cast<std::size_t>(c)]; });
+            number(title, c > 9, [c](const Values& v, const YearRoles&) { return v[static_cast<std::size_t>(c)]; });
         }
         text("Remarks", 0, field(4));
     }
@@ -190,18 +184,13 @@ private:
     double width_;
 };
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
                          const PagesOptions& options) {
     const TitleSet titles = folder.Titles();
     const std::optional<std::string> century = folder.CenturyBytes();
-    std::vector<PageColumn> cols = Columns(options.layout, roles, titles);
+    std::vector<PageColumn> cols = Columns(options.layout, titles);
     // A4 across for the EASA pages, letter across for the US ones.
     const double pageWidth = options.layout == PageLayout::Easa ? 841.8898 : 792;
     const double pageHeight = options.layout == PageLayout::Easa ? 595.2756 : 612;
@@ -213,37 +202,33 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     const std::optional<std::string> font = FindMonospaceFont();
     if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
     PagesResult result;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &result.pdf, pageWidth, pageHeight);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Pilot logbook");
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "airledger");
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    PdfDocument document(pageWidth, pageHeight, "Pilot logbook");
+    cairo_t* cr = document.Cairo();
     // The face from its file, as the printouts' PDF opens it: the font
     // is not looked up by name at drawing time.
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(font->c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, 0);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+    const std::unique_ptr<cairo_font_face_t, decltype(&cairo_font_face_destroy)> face(
+        cairo_ft_font_face_create_for_pattern(pattern), &cairo_font_face_destroy);
     FcPatternDestroy(pattern);
-    cairo_set_font_face(cr, face);
+    cairo_set_font_face(cr, face.get());
     Drawer d(cr, pageWidth);
     const std::string pilot = Cp437ToUtf8(Trimmed(titles.pilotName));
     const std::string pilotId = Cp437ToUtf8(Trimmed(titles.pilotId));
 
     for (int year : years) {
-        const auto entries = folder.Entries(year);
-        if (!entries) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-        std::vector<Line> lines;
-        for (const LogEntry& e : *entries) {
-            Line l{year, e.text, {}};
-            for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-                l.values[static_cast<std::size_t>(c)] = ColumnNumber(e.text, c);
-            lines.push_back(std::move(l));
-        }
+        const auto flights = ReadFlights(folder, &roles, year);
+        if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+        const std::vector<Flight>& lines = *flights;
+        std::vector<Values> values(lines.size());
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            std::copy(lines[n].value.begin(), lines[n].value.end(), values[n].begin());
+        const YearRoles yearRoles = RolesOfYear(roles, year);
         const Values carried = CarriedInto(century, year);
         std::vector<double> previous(cols.size());
         for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].numeric) previous[i] = cols[i].value(carried, year);
+            if (cols[i].numeric) previous[i] = cols[i].value(carried, yearRoles);
         const int perPage = options.linesPerPage;
         const int pageCount = std::max(1, static_cast<int>((lines.size() + static_cast<std::size_t>(perPage) - 1) /
                                                            static_cast<std::size_t>(perPage)));
@@ -281,7 +266,7 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
                     for (std::size_t i = 0; i < cols.size(); ++i) {
                         const PageColumn& c = cols[i];
                         if (c.numeric) {
-                            const double v = c.value(lines[n].values, year);
+                            const double v = c.value(values[n], yearRoles);
                             sums[i] += v;
                             d.Text(x, y + 10, Cell(c, v, options.hours, false), FontSize, true, c.width);
                         } else {
@@ -332,8 +317,7 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
             cairo_show_page(cr);
         }
     }
-    FinishPdf(cr, surface);
-    cairo_font_face_destroy(face);
+    result.pdf = document.Finish();
     return result;
 }
 

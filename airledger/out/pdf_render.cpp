@@ -5,7 +5,6 @@
 #include "airledger/out/pdf_render.h"
 
 #include <cairo-ft.h>
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "airledger/out/pdf_document.h"
 #include "cp437.h"
 
 namespace air::ledger {
@@ -119,11 +119,6 @@ void Shape(cairo_scaled_font_t* font, const std::string& utf8, Shaped& out) {
                                          &out.glyphCount, &out.clusters, &out.clusterCount,
                                          &out.flags) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot turn text into glyphs");
-}
-
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 // The fonts of one document: the font's own em metrics, and one scaled font
@@ -258,12 +253,8 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
     FontSet fonts(fontFile, place.scale);
 
     PdfResult result;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(AppendToString, &result.bytes, size.width, size.height);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "airledger");
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    PdfDocument document(size.width, size.height, title);
+    cairo_t* cr = document.Cairo();
 
     // The bar is centred on the underscore's own stroke and covers it.
     const double stroke = fonts.UnderscoreBottom() - fonts.UnderscoreTop();
@@ -301,19 +292,8 @@ PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& size, const std:
         }
         cairo_show_page(cr);
     }
-    FinishPdf(cr, surface);
+    result.bytes = document.Finish();
     return result;
-}
-
-void FinishPdf(cairo_t* cr, cairo_surface_t* surface) {
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("cairo: ") +
-                                 cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
 }
 
 }  // namespace air::ledger

@@ -15,10 +15,6 @@
 
 #include "airledger/out/escp_layout.h"
 
-// cairo's handles, as cairo.h declares them.
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace air::ledger {
 
 enum class Paper { Letter, A4 };
@@ -56,10 +52,5 @@ struct PdfResult {
 // the font fails.
 PdfResult RenderPdf(const PrintLayout& layout, const PaperSize& sheet, const std::string& fontFile,
                     const std::string& title);
-
-// Ends a PDF drawn with cairo: destroys the drawing and the surface, whose
-// stream then holds the whole file; throws std::runtime_error when cairo
-// failed on the way.
-void FinishPdf(cairo_t* cr, cairo_surface_t* surface);
 
 }  // namespace air::ledger
