@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
+#include "airledger/log/flight.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
 #include "column_layout.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
+#include "year_record.h"
 
 namespace air::ledger {
 namespace {
@@ -40,6 +42,12 @@ std::string Line(std::initializer_list<std::pair<int, std::string>> cells) {
         line.replace(static_cast<std::size_t>(info.start - 1), cell.size(), cell);
     }
     return line;
+}
+
+// What the roles say of the line in a year, as the reader of the year
+// files works it out.
+Flight FlightOf(const LogRoles& roles, const std::string& line, int year) {
+    return FlightOfRecord(RecordFromEntryLine(line), year, 1, &roles, RolesOfYear(roles, year));
 }
 
 TEST(LedgerRoles, TheDefaultTitlesAreAllRecognised) {
@@ -133,10 +141,10 @@ TEST(LedgerRoles, ARetitledColumnHasEachMeaningFromItsYear) {
     // The same line of 1.2 hours in column 14 is helicopter time in 1994 and
     // gyroplane time in 1995.
     const std::string line = Line({{14, "1.2"}, {27, " 1.2"}});
-    EXPECT_EQ(roles.ClassOf(line, 1994), Role::Helicopter);
-    EXPECT_EQ(roles.ClassOf(line, 1995), Role::Gyroplane);
-    EXPECT_DOUBLE_EQ(roles.Hours(line, 1995, Role::Gyroplane), 1.2);
-    EXPECT_EQ(roles.Hours(line, 1994, Role::Gyroplane), 0);
+    EXPECT_EQ(FlightOf(roles, line, 1994).aircraftClass, Role::Helicopter);
+    EXPECT_EQ(FlightOf(roles, line, 1995).aircraftClass, Role::Gyroplane);
+    EXPECT_DOUBLE_EQ(FlightOf(roles, line, 1995).Hours(Role::Gyroplane), 1.2);
+    EXPECT_EQ(FlightOf(roles, line, 1994).Hours(Role::Gyroplane), 0);
 
     const std::string report = RolesReport(roles, titles, 1994);
     EXPECT_NE(report.find("  14  GYRO   helicopter           roles file (helicopter at first, gyroplane from 1995)\n"),
@@ -168,9 +176,9 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
                         {"C170   ", true}, {"c170   ", true}, {"C172   ", false}, {"_______", false}};
     for (const ModelCase& m : models) {
         SCOPED_TRACE(m.model);
-        EXPECT_EQ(roles.InList("tailwheel", Line({{5, m.model}})), m.tailwheel);
+        EXPECT_EQ(FlightOf(roles, Line({{5, m.model}}), 1989).OnList("tailwheel"), m.tailwheel);
     }
-    EXPECT_FALSE(roles.InList("complex", Line({{5, "PA18"}})));
+    EXPECT_FALSE(FlightOf(roles, Line({{5, "PA18"}}), 1989).OnList("complex"));
 
     // clang-format off
     struct RemarkCase {
@@ -187,7 +195,7 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
     // clang-format on
     for (const RemarkCase& c : remarks) {
         SCOPED_TRACE(c.remarks);
-        EXPECT_EQ(roles.HasEvent(Line({{4, c.remarks}}), c.event), c.found);
+        EXPECT_EQ(FlightOf(roles, Line({{4, c.remarks}}), 1989).HasEvent(c.event), c.found);
     }
     EXPECT_EQ(roles.born, (Date{1960, 2, 29}));
     ASSERT_EQ(roles.medicals.size(), 2u);

@@ -19,9 +19,6 @@
 
 #include "centlog.h"
 #include "column_layout.h"
-#include "cp437.h"
-#include "number_text.h"
-#include "unused_line.h"
 
 namespace air::ledger {
 
@@ -161,18 +158,6 @@ std::optional<std::string> LedgerFolder::YearBytes(int year) {
     return bytes;
 }
 
-std::optional<std::vector<LogEntry>> LedgerFolder::Entries(int year) {
-    const std::optional<std::string> bytes = YearBytes(year);
-    if (!bytes) return std::nullopt;
-    const YearFileContent content = ParseYearFile(*bytes);
-    std::vector<LogEntry> entries;
-    for (int n = 1; n <= EntryCapacity; ++n) {
-        const std::string& line = content.lines[static_cast<std::size_t>(n)];
-        if (!IsUnusedLine(line)) entries.push_back(LogEntry{year, n, line});
-    }
-    return entries;
-}
-
 std::optional<std::string> LedgerFolder::CenturyBytes() { return ReadFile("CENTURY.LGG"); }
 
 std::optional<std::string> LedgerFolder::ReadFile(std::string_view dosName) {
@@ -223,16 +208,6 @@ std::optional<std::string> RefusedOutput(const std::string& folder, const std::s
             return refusal(own);
     }
     return std::nullopt;
-}
-
-double ColumnNumber(std::string_view line, int column) { return CellValue(ColumnText(line, column)); }
-
-std::string FieldText(std::string_view line, int column) {
-    const std::string text = ColumnText(line, column);
-    const std::size_t first = text.find_first_not_of(" _");
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = text.find_last_not_of(" _");
-    return Cp437ToUtf8(text.substr(first, last - first + 1));
 }
 
 }  // namespace air::ledger

@@ -31,13 +31,6 @@ inline constexpr int LastLogYear = 2099;
 // A DOS error number in words, for messages ("file not found").
 std::string DosErrorText(int dosError);
 
-// One entry line of a year file that holds something.
-struct LogEntry {
-    int year = 0;
-    int line = 0;      // 1 to 300
-    std::string text;  // the 157-character entry line
-};
-
 // The year files of a folder: the years that can be read, and a sentence
 // for every LOGyyyy.LGG that is left out ("LOG1990.LGG: a folder, not a
 // file").
@@ -69,12 +62,9 @@ public:
     bool HasYear(int year) const;
     // "LOG1988.LGG".
     static std::string YearFileName(int year);
-    // The lines of a year file that hold something, in line order; nothing
-    // when the file does not exist.
-    std::optional<std::vector<LogEntry>> Entries(int year);
-    // The bytes of a year file as the reader of year files takes them,
-    // with the warning about a file cut short; nothing when it does not
-    // exist.
+    // The bytes of a year file, with a warning when it is cut short;
+    // nothing when it does not exist. ReadFlights (flight.h) reads them
+    // into flights.
     std::optional<std::string> YearBytes(int year);
     // CENTURY.LGG as it is; nothing when it does not exist.
     std::optional<std::string> CenturyBytes();
@@ -96,11 +86,5 @@ private:
 // own files in `folder` (its DOS name there, without regard to case, or the
 // same file under another name or through a link). Nothing when it may.
 std::optional<std::string> RefusedOutput(const std::string& folder, const std::string& output);
-
-// The number in column c (7 to 30) of an entry line, as airbook's sums read it.
-double ColumnNumber(std::string_view entryLine, int column);
-
-// A text column without its "_" fill and outer blanks, in UTF-8.
-std::string FieldText(std::string_view entryLine, int column);
 
 }  // namespace air::ledger

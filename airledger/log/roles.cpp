@@ -281,39 +281,6 @@ std::vector<int> LogRoles::ColumnsWith(Role role, int year) const {
     return columns;
 }
 
-double LogRoles::Hours(std::string_view line, int year, Role role) const {
-    double sum = 0;
-    for (int c : ColumnsWith(role, year)) sum += ColumnNumber(line, c);
-    return sum;
-}
-
-std::optional<Role> LogRoles::ClassOf(std::string_view line, int year) const {
-    std::optional<Role> best;
-    double most = 0;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-        const Role r = RoleOf(c, year);
-        if (!IsClassRole(r)) continue;
-        const double h = ColumnNumber(line, c);
-        if (h > most) {
-            most = h;
-            best = r;
-        }
-    }
-    return best;
-}
-
-std::optional<Category> LogRoles::CategoryOfLine(std::string_view line, int year) const {
-    const auto c = ClassOf(line, year);
-    if (!c) return std::nullopt;
-    return CategoryOf(*c);
-}
-
-bool LogRoles::InList(std::string_view listName, std::string_view line) const {
-    return ModelOnList(listName, ColumnText(line, 5));
-}
-
-bool LogRoles::HasEvent(std::string_view line, Event event) const { return RemarksHold(ColumnText(line, 4), event); }
-
 bool LogRoles::ModelOnList(std::string_view listName, std::string_view modelField) const {
     const auto it = lists_.find(std::string(listName));
     if (it == lists_.end()) return false;

@@ -6,9 +6,10 @@
 // recency of experience. Without the file, or for a column it does not
 // name, the role is inferred from the column's title in LOGTITLE.LGG.
 //
-// The one idea: every reader asks "what is column c in year y" (RoleOf) and
-// "what does this line hold" (Hours, Count, ClassOf, HasEvent), never a
-// column number, so a column retitled in 1995 is read right in every year.
+// The one idea: every reader asks "what is column c in year y" (RoleOf),
+// never a column number, so a column retitled in 1995 is read right in
+// every year. What the roles say of a line is worked out once, when the
+// line is read into a Flight (flight.h).
 #pragma once
 
 #include <array>
@@ -117,25 +118,13 @@ public:
     std::vector<int> ColumnsWith(Role role, int year) const;
     bool HasRole(Role role, int year) const { return !ColumnsWith(role, year).empty(); }
 
-    // What an entry line of a year holds in the columns of a role.
-    double Hours(std::string_view entryLine, int year, Role role) const;
-    double Count(std::string_view entryLine, int year, Role role) const { return Hours(entryLine, year, role); }
-    // The class of the line's aircraft: the class column with the most hours
-    // (the first of them on a tie); nothing when no class column holds any.
-    std::optional<Role> ClassOf(std::string_view entryLine, int year) const;
-    std::optional<Category> CategoryOfLine(std::string_view entryLine, int year) const;
-
-    // Whether the line's make & model is on a list ("tailwheel", "complex",
-    // "high-performance", "type-rating", or any list the file names). An
-    // entry ending in "*" matches every model that starts with it; case
-    // and blanks do not matter.
-    bool InList(std::string_view listName, std::string_view entryLine) const;
-    // Whether REMARKS hold a word or phrase of the event (whole words,
-    // any case).
-    bool HasEvent(std::string_view entryLine, Event event) const;
-    // The same of the fields themselves: the MAKE & MODEL field (column 5)
-    // and the REMARKS field (column 4) as stored.
+    // Whether a MAKE & MODEL field (column 5, as stored) is on a list
+    // ("tailwheel", "complex", "high-performance", "type-rating", or any
+    // list the file names). An entry ending in "*" matches every model that
+    // starts with it; case and blanks do not matter.
     bool ModelOnList(std::string_view listName, std::string_view modelField) const;
+    // Whether a REMARKS field (column 4, as stored) holds a word or phrase
+    // of the event (whole words, any case).
     bool RemarksHold(std::string_view remarksField, Event event) const;
 
     const std::vector<std::string>& EventWords(Event event) const {
