@@ -40,4 +40,24 @@ std::string AlignedRight(std::string_view utf8, std::size_t width) {
     return (length < width ? Blanks(width - length) : std::string()) + std::string(utf8);
 }
 
+std::string Upper(std::string_view text) {
+    std::string u(text);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+std::string Lower(std::string_view text) {
+    std::string l(text);
+    for (char& c : l)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return l;
+}
+
+bool IsDigits(std::string_view text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
 }  // namespace air

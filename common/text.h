@@ -26,6 +26,14 @@ std::string Padded(std::string_view text, std::size_t width);
 // The text without its leading and trailing blanks.
 std::string Trimmed(std::string_view text);
 
+// The text with its ASCII letters in upper (lower) case and every other
+// byte as it is, whatever the locale.
+std::string Upper(std::string_view text);
+std::string Lower(std::string_view text);
+
+// One or more decimal digits and nothing else.
+bool IsDigits(std::string_view text);
+
 // The characters of a UTF-8 text.
 std::size_t CharacterCount(std::string_view utf8);
 

@@ -6,17 +6,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "text.h"
+
 namespace air::ledger {
 
 namespace {
 
 namespace chr = std::chrono;
-
-bool Digits(std::string_view text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return !text.empty();
-}
 
 int Number(std::string_view digits) {
     int n = 0;
@@ -56,7 +52,7 @@ std::string IsoText(const Date& date) {
 std::optional<Date> ParseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
-    if (!Digits(y) || !Digits(m) || !Digits(d)) return std::nullopt;
+    if (!IsDigits(y) || !IsDigits(m) || !IsDigits(d)) return std::nullopt;
     const Date date{Number(y), Number(m), Number(d)};
     if (date.year < 1901 || date.year > 2099 || !IsValidDate(date.year, date.month, date.day)) return std::nullopt;
     return date;
@@ -65,7 +61,7 @@ std::optional<Date> ParseIsoDate(std::string_view text) {
 std::optional<Date> LogDate(std::string_view field, int year) {
     if (field.size() != 5 || field[2] != '/') return std::nullopt;
     const std::string_view m = field.substr(0, 2), d = field.substr(3, 2);
-    if (!Digits(m) || !Digits(d)) return std::nullopt;
+    if (!IsDigits(m) || !IsDigits(d)) return std::nullopt;
     const Date date{year, Number(m), Number(d)};
     if (!IsValidDate(date.year, date.month, date.day)) return std::nullopt;
     return date;

@@ -29,4 +29,9 @@ std::string HoursText(double hours, TimeFormat format) {
     return buf;
 }
 
+double Cents(double value) {
+    const double r = std::nearbyint(value * 100) / 100;
+    return r == 0 ? 0 : r;
+}
+
 }  // namespace air::ledger

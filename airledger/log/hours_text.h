@@ -13,6 +13,11 @@ enum class TimeFormat { Decimal, HoursMinutes };
 // "decimal" or "hhmm"; nothing else.
 bool ParseTimeFormat(std::string_view text, TimeFormat& format);
 
+// A sum kept to the cent, so tenths of hours that binary fractions leave a
+// hair below a whole number (0.7 + 0.2 + 0.1) still meet a whole count;
+// never -0.
+double Cents(double value);
+
 // Hours rounded to the tenth: "12.3" (decimal) or "12:18".
 std::string HoursText(double hours, TimeFormat format);
 

@@ -131,12 +131,6 @@ constexpr TitleWord CommonTitles[] = {
 };
 // clang-format on
 
-std::string Upper(std::string_view text) {
-    std::string u;
-    for (char c : text) u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return u;
-}
-
 std::string Normalised(std::string_view title) {
     std::string n;
     for (char c : title)

@@ -11,17 +11,13 @@
 
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
+#include "airledger/log/hours_text.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
 
 namespace air::ledger {
 
 namespace {
-
-double Cents(double v) {
-    const double r = std::nearbyint(v * 100) / 100;
-    return r == 0 ? 0 : r;
-}
 
 // A number as the import files take it: "" for none, "1.5", "2".
 std::string Amount(double v) { return Cents(v) == 0 ? std::string() : NumberCell(Cents(v)); }

@@ -39,11 +39,6 @@ struct PageColumn {
     std::function<double(const Values&, const YearRoles&)> value;  // numeric columns: values of a year
 };
 
-double Rounded(double v) {
-    const double r = std::nearbyint(v * 100) / 100;
-    return r == 0 ? 0 : r;
-}
-
 std::string CountText(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -51,7 +46,7 @@ std::string CountText(double v) {
 }
 
 std::string Cell(const PageColumn& c, double v, TimeFormat form, bool always) {
-    v = Rounded(v);
+    v = Cents(v);
     if (v == 0 && !always) return "";
     return c.hours ? HoursText(v, form) : CountText(v);
 }

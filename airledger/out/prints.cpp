@@ -42,10 +42,6 @@ constexpr char StateHeading[] =
     "# How much of LPT1 has been made into PDFs in prints/ (airledger prints).\n"
     "# Without this file the next conversion starts again from the top of LPT1.\n";
 
-bool IsDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 template <class Number>
 bool ParseNumber(std::string_view text, Number& n, int base = 10) {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), n, base);

@@ -10,18 +10,15 @@
 
 #include "airledger/cli/command_line.h"
 #include "airledger/log/flight.h"
+#include "airledger/log/hours_text.h"
 #include "airledger/log/roles.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
+#include "text.h"
 
 namespace air::ledger {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 struct Dated {
     Date date;
@@ -36,13 +33,6 @@ struct Undated {
     std::string date;
     double value = 0;
 };
-
-// Sums kept to the cent, so tenths of hours that binary fractions leave a
-// hair below a whole number (0.7 + 0.2 + 0.1) still meet a whole count.
-double Cents(double value) {
-    const double r = std::nearbyint(value * 100) / 100;
-    return r == 0 ? 0 : r;
-}
 
 double SumOver(const std::vector<Dated>& entries, long firstDay, long lastDay) {
     double sum = 0;
