@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
@@ -30,8 +31,10 @@
 #include "airledger/reports/check.h"
 #include "airledger/reports/currency.h"
 #include "airledger/reports/experience.h"
+#include "airledger/reports/progress.h"
 #include "airledger/reports/status.h"
 #include "airledger/reports/totals.h"
+#include "airledger/reports/totals_by.h"
 
 namespace air::ledger {
 
@@ -188,12 +191,73 @@ Date OnOption(const Invocation& inv, LedgerIo& io) {
     return *on;
 }
 
+// A date option (--from, --to), or nothing when it is not given.
+std::optional<Date> DateOption(const Invocation& inv, const std::string& name) {
+    if (!inv.Has(name)) return std::nullopt;
+    const auto d = ParseIsoDate(inv.Option(name));
+    if (!d)
+        throw UsageError("--" + name + " must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option(name) +
+                         "\"");
+    return d;
+}
+
+// The period of --from/--to or --last (not both).
+Period PeriodOption(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("last")) {
+        if (inv.Has("from") || inv.Has("to")) throw UsageError("--last cannot be given with --from or --to");
+        const auto p = LastPeriod(inv.Option("last"), io.today());
+        if (!p) throw UsageError("--last must be a number of days or months, such as 30d, 90d, 6m or 12m");
+        return *p;
+    }
+    Period p{DateOption(inv, "from"), DateOption(inv, "to")};
+    if (p.from && p.to && *p.to < *p.from) throw UsageError("--to is before --from");
+    return p;
+}
+
 int RunTotals(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "text");
-    if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
     const TimeFormat time = TimeOption(inv);
+    if (!inv.Has("by")) {
+        if (inv.Has("from") || inv.Has("to") || inv.Has("last"))
+            throw UsageError("--from, --to and --last go with --by");
+        if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+        LedgerFolder folder(FolderOption(inv), &io.err);
+        WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
+        return ExitOk;
+    }
+    const auto by = GroupingFromWord(inv.Option("by"));
+    if (!by) throw UsageError("--by must be month, year, model, tail, class or role");
+    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const Period period = PeriodOption(inv, io);
     LedgerFolder folder(FolderOption(inv), &io.err);
-    WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const GroupedFormat f = format == "csv"    ? GroupedFormat::Csv
+                            : format == "json" ? GroupedFormat::Json
+                                               : GroupedFormat::Text;
+    WriteOutput(inv, io, GroupedTotalsText(BuildGroupedTotals(folder, roles, *by, period), titles, f, time));
+    return ExitOk;
+}
+
+int RunProgress(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.empty()) {
+        WriteOutput(inv, io, RatingsList());
+        return ExitOk;
+    }
+    if (inv.operands.size() > 1) throw UsageError("progress takes one rating");
+    const auto rating = RatingFromWord(inv.operands.front());
+    if (!rating)
+        throw UsageError("\"" + inv.operands.front() +
+                         "\" is no rating: private, instrument, commercial, atp, easa-ppl or easa-sep");
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const TimeFormat time = TimeOption(inv);
+    const Date on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const ProgressReport report = BuildProgress(folder, titles, roles, *rating, on);
+    WriteOutput(inv, io, format == "json" ? ProgressJson(report) : ProgressText(report, time));
     return ExitOk;
 }
 
@@ -435,13 +499,54 @@ const Command CommandRows[] = {
      {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8), json, myflightbook or\n"
                            "                       foreflight"}},
      true, RunExport},
-    {"totals", "carried-forward, yearly and lifetime totals", "[--format text|csv] [-o FILE] [--dir DIR]",
+    {"totals", "carried-forward, yearly and lifetime totals, or totals by group",
+     "[--format text|csv] [-o FILE] [--dir DIR]\n"
+     "       airledger totals --by month|year|model|tail|class|role\n"
+     "                        [--from DATE] [--to DATE] [--last 30d|90d|6m|12m]\n"
+     "                        [--format text|csv|json] [--time decimal|hhmm]",
      "The totals of CENTURY.LGG: the record carried forward from before the\n"
      "log, the record of each year, and the lifetime sum, under the column\n"
      "titles of LOGTITLE.LGG (TOTAL$ is the sum of the three cost columns).\n"
      "A year's record is what airbook stored when the year was last left after\n"
-     "a change.\n",
-     {{"format", "FORMAT", "text (default) or csv"}, TimeSpec}, false, RunTotals},
+     "a change.\n"
+     "\n"
+     "With --by, the lines of the year files in a period (default: the whole\n"
+     "log), summed per month, year, make & model, tail number or class: the\n"
+     "flights and their flight time, the training-device sessions and their\n"
+     "time apart (never flight time), and every numeric column as logged, with\n"
+     "a total row. --by role gives the hours of each crew role and condition\n"
+     "(PIC, SIC, solo, dual received, instruction given, day, night,\n"
+     "cross-country, actual and simulated instrument, turbine). --last ends on\n"
+     "today: 30d is the 30 days up to today, both ends included; 6m starts the\n"
+     "day after the same day 6 months before. Totals carried forward from\n"
+     "before the log are in no period.\n",
+     {{"format", "FORMAT", "text (default) or csv; with --by also json"},
+      TimeSpec,
+      {"by", "GROUP", "month, year, model, tail, class or role"},
+      {"from", "DATE", "the first day of the period (with --by)"},
+      {"to", "DATE", "the last day of the period (with --by)"},
+      {"last", "N", "the last N days (30d) or months (6m), up to today"}},
+     false, RunTotals},
+    {"progress", "how far the log is from a certificate or rating",
+     "[RATING] [--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
+     "                          [-o FILE] [--dir DIR]",
+     "Each requirement of a rating's aeronautical experience with its\n"
+     "paragraph: what the log holds up to the day (default: today), what is\n"
+     "needed, and met or not met. RATING: private (14 CFR 61.109(a)),\n"
+     "instrument (61.65(d)), commercial (61.129(a), single-engine), atp\n"
+     "(61.159(a)), easa-ppl (FCL.210.A) or easa-sep (revalidation of the\n"
+     "single-engine piston class rating by experience, FCL.740.A(b)(1), over\n"
+     "the 12 months before the expiry a \"rating SEP yyyy-mm-dd\" line of\n"
+     "LOGROLES.TXT gives). A requirement the log cannot decide (a distance,\n"
+     "the airports landed at, the day of the practical test, an instructor's\n"
+     "rating) is \"not determinable from the log\", with the flights that might\n"
+     "meet it; it is never shown as met. Training-device time counts only\n"
+     "where the rule credits it, up to its limit. Without RATING, the list of\n"
+     "ratings.\n",
+     {{"on", "DATE", "the day to judge (default: today)"},
+      {"format", "FORMAT", "text (default) or json"},
+      TimeSpec},
+     true, RunProgress},
     {"currency", "how much of a column the last N days hold",
      "--column TITLE|NUMBER [--count N] [--days N]\n"
      "                          [--on yyyy-mm-dd] [-o FILE] [--dir DIR]",

@@ -433,6 +433,11 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
         } else if (key == "proficiency-check") {
             if (w.size() != 2) fail("write \"proficiency-check yyyy-mm-dd\"");
             roles.proficiencyChecks.push_back(date(w[1]));
+        } else if (key == "rating") {
+            // A class or type rating and the day it expires ("rating SEP
+            // 2027-06-30"): the window of its revalidation by experience.
+            if (w.size() != 3) fail("write \"rating NAME yyyy-mm-dd\" (the day the rating expires)");
+            roles.ratings[Upper(w[1])] = date(w[2]);
         } else if (key == "simulator") {
             const auto category = w.size() == 2 ? CategoryFromWord(w[1]) : std::nullopt;
             if (!category || *category == Category::Simulator)
@@ -553,6 +558,7 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
             "  medical:           class " + std::to_string(m.medicalClass) + ", examined " + IsoText(m.examined) + "\n";
     for (const Date& d : roles.flightReviews) out += "  flight review:     " + IsoText(d) + "\n";
     for (const Date& d : roles.proficiencyChecks) out += "  proficiency check: " + IsoText(d) + "\n";
+    for (const auto& [name, expiry] : roles.ratings) out += "  rating " + name + " expires: " + IsoText(expiry) + "\n";
     out +=
         "  simulator time stands for: " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
     out += "\nRules of the roles file:\n";
@@ -618,6 +624,7 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
     if (roles.medicals.empty()) out += "# medical 3 2025-03-10\n";
     for (const Date& d : roles.flightReviews) out += "flight-review " + IsoText(d) + "\n";
     for (const Date& d : roles.proficiencyChecks) out += "proficiency-check " + IsoText(d) + "\n";
+    for (const auto& [name, expiry] : roles.ratings) out += "rating " + name + " " + IsoText(expiry) + "\n";
     out += "\n# simulator CATEGORY   the aircraft the training device stands for\n";
     out += "simulator " + std::string(CategoryWords[static_cast<int>(roles.simulatorCategory)]) + "\n";
     out +=

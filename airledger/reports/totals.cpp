@@ -32,14 +32,14 @@ double Rounded(int column, double value) {
     return r == 0 ? 0 : r;  // no "-0.0"
 }
 
-std::string Heading(const TitleSet& titles, int column) {
+}  // namespace
+
+std::string ColumnHeading(const TitleSet& titles, int column) {
     if (column == CostTotalColumn) return "TOTAL$";
     // Characters, not bytes, are aligned: a title may hold letters beyond ASCII.
     const std::string t = Trimmed(titles.Title(column));
     return t.empty() ? "Col " + std::to_string(column) : Cp437ToUtf8(t);
 }
-
-}  // namespace
 
 std::string TotalText(int column, double value, bool fixed, TimeFormat time) {
     const double r = Rounded(column, value);
@@ -82,7 +82,7 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat ti
     std::string out;
     if (format == TotalsFormat::Csv) {
         out = "Year";
-        for (int c = FirstTotalsColumn; c <= LastTotalsColumn; ++c) out += "," + CsvField(Heading(titles, c));
+        for (int c = FirstTotalsColumn; c <= LastTotalsColumn; ++c) out += "," + CsvField(ColumnHeading(titles, c));
         out += "\r\n";
         for (const TotalsRow& row : rows) {
             out += CsvField(row.label);
@@ -102,7 +102,7 @@ std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat ti
         const int to = std::min(LastTotalsColumn, from + perBlock - 1);
         if (from != FirstTotalsColumn) out += "\n";
         std::string line = AlignedLeft("", LabelWidth);
-        for (int c = from; c <= to; ++c) line += " " + AlignedRight(Heading(titles, c), CellWidth - 1);
+        for (int c = from; c <= to; ++c) line += " " + AlignedRight(ColumnHeading(titles, c), CellWidth - 1);
         out += line + "\n";
         for (const TotalsRow& row : rows) {
             line = AlignedLeft(row.label, LabelWidth);

@@ -28,6 +28,10 @@ std::vector<TotalsRow> TotalsRows(LedgerFolder& folder);
 // columns (10 to 27) as hours and minutes when asked.
 std::string TotalText(int column, double value, bool fixed, TimeFormat time = TimeFormat::Decimal);
 
+// A column's heading in the tables: its title in UTF-8 ("Col 12" for a
+// blank one), "TOTAL$" for the cost total.
+std::string ColumnHeading(const TitleSet& titles, int column);
+
 std::string TotalsTable(LedgerFolder& folder, TotalsFormat format, TimeFormat time = TimeFormat::Decimal);
 
 }  // namespace air::ledger
