@@ -311,7 +311,7 @@ ProgressReport BuildProgress(LedgerFolder& folder, const TitleSet& titles, const
             if (f.device) {
                 // A device counts for the aircraft it stands for.
                 const bool stands = row.applies == Any || roles.simulatorCategory == Category::Airplane;
-                if (row.deviceCap > 0 && row.quantity && stands) tallies[i].device += row.quantity(f);
+                if (row.quantity && stands) tallies[i].device += row.quantity(f);
                 continue;
             }
             if (!row.applies(f)) continue;
@@ -380,6 +380,29 @@ std::string Amount(const RequirementResult& r, double value, TimeFormat time) {
     return HoursText(value, time);
 }
 
+// A text broken into lines of at most 80 characters: the first after
+// `first`, the others after `indent`.
+std::string Wrapped(const std::string& text, const std::string& first, const std::string& indent) {
+    constexpr std::size_t Width = 80;
+    std::string out, line = first;
+    std::size_t start = first.size();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (line.size() > start && line.size() + 1 + word.size() > Width) {
+            out += line + "\n";
+            line = indent;
+            start = indent.size();
+        }
+        if (line.size() > start) line += " ";
+        line += word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
 const char* VerdictText(Verdict v) {
     switch (v) {
         case Verdict::Met: return "met";
@@ -407,7 +430,7 @@ std::string ProgressText(const ProgressReport& report, TimeFormat time) {
     if (!report.windowNote.empty()) out += "Judged over " + report.windowNote + ".\n";
     int met = 0, notMet = 0, open = 0;
     for (const RequirementResult& r : report.requirements) {
-        out += "\n" + r.paragraph + "  " + r.text + "\n  ";
+        out += "\n" + Wrapped(r.paragraph + "  " + r.text, "", "    ") + "  ";
         if (r.held && r.needed) {
             out += Amount(r, *r.held, time) + " of " + Amount(r, *r.needed, time) + (r.count ? "" : " h");
             out += ": " + std::string(VerdictText(r.verdict));
@@ -417,7 +440,7 @@ std::string ProgressText(const ProgressReport& report, TimeFormat time) {
             out += VerdictText(r.verdict);
         }
         out += "\n";
-        if (!r.why.empty()) out += "  (" + r.why + ")\n";
+        if (!r.why.empty()) out += Wrapped("(" + r.why + ")", "  ", "   ");
         if (r.verdict == Verdict::NotDeterminable && !r.held) {
             if (r.candidates.empty()) out += "  no flight in the log might meet it\n";
             else out += "  flights that might meet it:\n";
