@@ -90,7 +90,11 @@ TEST(LedgerProgress, PrivatePilotMetExactlyAndOneShortOfEach) {
         double held;
     };
     const Short shorts[] = {
-        {"39.9 h of flight time", 0, [](auto& l) { l[7] = Logged("12/02", "C172", {{Sel, 4.9}, {Pic, 4.9}, {Tt, 4.9}}); }, 39.9},
+        {"39.9 h of flight time", 0,
+         [](auto& l) {
+             l[7] = Logged("12/02", "C172", {{Sel, 4.9}, {Pic, 4.9}, {Tt, 4.9}});
+         },
+         39.9},
         {"2.9 h of cross-country training", 2, [](auto& l) { l[0].tenths[Xc - 10] -= 1; }, 2.9},
         {"9 night landings", 5, [](auto& l) { l[0].counts[NtLdg - 7] -= 1; }, 9},
         {"4.9 h of solo cross-country", 9, [](auto& l) { l[4].tenths[Xc - 10] -= 1; }, 4.9},
@@ -215,8 +219,14 @@ TEST(LedgerProgress, AirlineTransportPilot) {
         // A full year of 300 flights of 5 h.
         for (int i = 0; i < 300; ++i)
             log.push_back(Logged(Day1988(i), "PA44",
-                                 {{Mel, 5}, {Xc, i < 100 ? 5 : 0}, {Night, i < 99 ? 1 : i == 99 ? lastNight : 0},
-                                  {Ifr, i < 75 ? 1 : 0}, {Pic, i < 50 ? 5 : 0}, {Tt, 5}}));
+                                 {{Mel, 5},
+                                  {Xc, i < 100 ? 5 : 0},
+                                  {Night, i < 99    ? 1
+                                          : i == 99 ? lastNight
+                                                    : 0},
+                                  {Ifr, i < 75 ? 1 : 0},
+                                  {Pic, i < 50 ? 5 : 0},
+                                  {Tt, 5}}));
         return log;
     };
     // 1500 total, 500 XC, 100 night, 50 in the class, 75 instrument, 250 PIC, 100 XC PIC, 25 night PIC.
@@ -234,9 +244,12 @@ TEST(LedgerProgress, AirlineTransportPilot) {
 TEST(LedgerProgress, EasaPplCreditsFiveHoursOfFstd) {
     auto ppl = [](double device) {
         std::vector<FixtureLine> log = {
-            Logged("03/01", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}), Logged("03/02", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
-            Logged("03/03", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}), Logged("03/04", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
-            Logged("03/05", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}), Logged("03/06", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/01", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/02", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/03", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/04", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/05", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
+            Logged("03/06", "C152", {{Sel, 5}, {Dual, 5}, {Tt, 5}}),
             Logged("03/07", "C152", {{Sel, 5}, {Pic, 5}, {Xc, 5}, {Tt, 5}}, "SOLO"),
             Logged("03/08", "C152", {{Sel, 5}, {Pic, 5}, {Tt, 5}}, "SOLO"),
         };

@@ -57,8 +57,11 @@ FixtureLine Fixture(const Line& l) {
         f = Logged(date, l.model, {{Sim, h}, {Dual, l.dualTenths / 10.0}});
     } else {
         f = Logged(date, l.model,
-                   {{Ldg, double(l.ldg)}, {l.model == "PA44" ? Mel : Sel, h}, {Pic, l.picTenths / 10.0},
-                    {Dual, l.dualTenths / 10.0}, {Tt, h}});
+                   {{Ldg, double(l.ldg)},
+                    {l.model == "PA44" ? Mel : Sel, h},
+                    {Pic, l.picTenths / 10.0},
+                    {Dual, l.dualTenths / 10.0},
+                    {Tt, h}});
     }
     f.tail = (l.tail + "_____").substr(0, 5);
     return f;
@@ -135,7 +138,7 @@ TEST(LedgerTotalsBy, EachGroupingAgainstSumsOfTheLines) {
         {"tail", [](const Line& l) { return l.tail.empty() ? std::string("(no tail)") : l.tail; }},
         {"class",
          [](const Line& l) {
-             return std::string(l.device          ? "flight simulator, training device or ATD"
+             return std::string(l.device            ? "flight simulator, training device or ATD"
                                 : l.model == "PA44" ? "airplane multiengine land"
                                                     : "airplane single-engine land");
          }},

@@ -135,9 +135,9 @@ public:
     // Personal dates.
     std::optional<Date> born;
     std::vector<Medical> medicals;
-    std::vector<Date> flightReviews;                  // reviews not in the log
-    std::vector<Date> proficiencyChecks;              // instrument proficiency checks not in the log
-    std::map<std::string, Date> ratings;              // rating (upper case) -> the day it expires
+    std::vector<Date> flightReviews;      // reviews not in the log
+    std::vector<Date> proficiencyChecks;  // instrument proficiency checks not in the log
+    std::map<std::string, Date> ratings;  // rating (upper case) -> the day it expires
     std::optional<Date> RatingExpiry(const std::string& name) const {
         const auto it = ratings.find(name);
         return it == ratings.end() ? std::nullopt : std::optional<Date>(it->second);

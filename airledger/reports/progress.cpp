@@ -90,13 +90,15 @@ bool IsSingleEnginePiston(const Flight& f) { return IsSingleEngineLand(f) && f.H
 bool IsPowered(const Flight& f) {
     if (!f.aircraftClass) return false;
     switch (*f.aircraftClass) {
-        case Role::Glider:
-        case Role::Balloon:
-        case Role::Simulator: return false;
-        default: return true;
+    case Role::Glider:
+    case Role::Balloon:
+    case Role::Simulator: return false;
+    default: return true;
     }
 }
-bool IsComplexOrTurbine(const Flight& f) { return IsAirplane(f) && (f.OnList("complex") || f.Hours(Role::Turbine) > 0); }
+bool IsComplexOrTurbine(const Flight& f) {
+    return IsAirplane(f) && (f.OnList("complex") || f.Hours(Role::Turbine) > 0);
+}
 bool SelDual(const Flight& f) { return IsSingleEngineLand(f) && Dual(f) > 0; }
 bool SelDualNightCrossCountry(const Flight& f) { return SelDual(f) && Night(f) > 0 && CrossCountry(f) > 0; }
 bool SelSoloCrossCountry(const Flight& f) { return IsSingleEngineLand(f) && SoloCrossCountry(f) > 0; }
@@ -221,12 +223,12 @@ const std::vector<RatingInfo> RatingTable = {
 
 const std::vector<Row>& RowsOf(Rating rating) {
     switch (rating) {
-        case Rating::Private: return PrivateRows;
-        case Rating::Instrument: return InstrumentRows;
-        case Rating::Commercial: return CommercialRows;
-        case Rating::Atp: return AtpRows;
-        case Rating::EasaPpl: return EasaPplRows;
-        case Rating::EasaSep: return EasaSepRows;
+    case Rating::Private: return PrivateRows;
+    case Rating::Instrument: return InstrumentRows;
+    case Rating::Commercial: return CommercialRows;
+    case Rating::Atp: return AtpRows;
+    case Rating::EasaPpl: return EasaPplRows;
+    case Rating::EasaSep: return EasaSepRows;
     }
     return PrivateRows;
 }
@@ -256,7 +258,6 @@ std::string Route(const Flight& f) {
     if (from.empty() && to.empty()) return "";
     return from + "-" + to;
 }
-
 
 }  // namespace
 
@@ -320,8 +321,7 @@ ProgressReport BuildProgress(LedgerFolder& folder, const TitleSet& titles, const
             } else if (!row.recentMonths || MonthIndex(*f.date) >= recentFrom) {
                 if (tallies[i].candidates.size() < CandidatesShown)
                     tallies[i].candidates.push_back({*f.date, Route(f), FlightTime(f)});
-                else
-                    ++tallies[i].more;
+                else ++tallies[i].more;
             }
         }
     });
@@ -405,18 +405,18 @@ std::string Wrapped(const std::string& text, const std::string& first, const std
 
 const char* VerdictText(Verdict v) {
     switch (v) {
-        case Verdict::Met: return "met";
-        case Verdict::NotMet: return "not met";
-        case Verdict::NotDeterminable: return "not determinable from the log";
+    case Verdict::Met: return "met";
+    case Verdict::NotMet: return "not met";
+    case Verdict::NotDeterminable: return "not determinable from the log";
     }
     return "";
 }
 
 const char* VerdictKey(Verdict v) {
     switch (v) {
-        case Verdict::Met: return "met";
-        case Verdict::NotMet: return "not-met";
-        case Verdict::NotDeterminable: return "not-determinable";
+    case Verdict::Met: return "met";
+    case Verdict::NotMet: return "not-met";
+    case Verdict::NotDeterminable: return "not-determinable";
     }
     return "";
 }
@@ -450,9 +450,9 @@ std::string ProgressText(const ProgressReport& report, TimeFormat time) {
             if (r.moreCandidates > 0) out += "    and " + std::to_string(r.moreCandidates) + " more\n";
         }
         switch (r.verdict) {
-            case Verdict::Met: ++met; break;
-            case Verdict::NotMet: ++notMet; break;
-            case Verdict::NotDeterminable: ++open; break;
+        case Verdict::Met: ++met; break;
+        case Verdict::NotMet: ++notMet; break;
+        case Verdict::NotDeterminable: ++open; break;
         }
     }
     out += "\n" + std::to_string(met) + " met, " + std::to_string(notMet) + " not met, " + std::to_string(open) +
@@ -483,7 +483,8 @@ std::string ProgressJson(const ProgressReport& report) {
         if (r.verdict == Verdict::NotDeterminable && !r.held) {
             nlohmann::ordered_json cands = nlohmann::ordered_json::array();
             for (const Candidate& c : r.candidates)
-                cands.push_back({{"date", IsoText(c.date)}, {"route", c.route}, {"hours", std::round(c.hours * 10) / 10}});
+                cands.push_back(
+                    {{"date", IsoText(c.date)}, {"route", c.route}, {"hours", std::round(c.hours * 10) / 10}});
             item["candidates"] = cands;
             item["moreCandidates"] = r.moreCandidates;
         }
@@ -495,8 +496,7 @@ std::string ProgressJson(const ProgressReport& report) {
 
 std::string RatingsList() {
     std::string out = "The ratings airledger progress can judge:\n";
-    for (const RatingInfo& r : RatingTable)
-        out += "  " + AlignedLeft(r.word, 12) + r.title + " (" + r.rule + ")\n";
+    for (const RatingInfo& r : RatingTable) out += "  " + AlignedLeft(r.word, 12) + r.title + " (" + r.rule + ")\n";
     return out;
 }
 

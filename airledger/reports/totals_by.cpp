@@ -23,14 +23,16 @@ struct GroupingWord {
     const char* heading;
 };
 constexpr GroupingWord GroupingWords[] = {
-    {Grouping::Month, "month", "Month"}, {Grouping::Year, "year", "Year"},    {Grouping::Model, "model", "Make & model"},
-    {Grouping::Tail, "tail", "Tail"},    {Grouping::Class, "class", "Class"}, {Grouping::Role, "role", "Role"},
+    {Grouping::Month, "month", "Month"},        {Grouping::Year, "year", "Year"},
+    {Grouping::Model, "model", "Make & model"}, {Grouping::Tail, "tail", "Tail"},
+    {Grouping::Class, "class", "Class"},        {Grouping::Role, "role", "Role"},
 };
 
 // The crew roles and conditions of --by role, in the order a pilot reads them.
-constexpr Role CrewRoles[] = {Role::Pic,          Role::Sic,   Role::Solo,  Role::DualReceived,
-                              Role::Instructor,   Role::Day,   Role::Night, Role::CrossCountry,
-                              Role::ActualInstrument, Role::SimulatedInstrument, Role::Turbine};
+constexpr Role CrewRoles[] = {
+    Role::Pic,    Role::Sic,   Role::Solo,         Role::DualReceived,     Role::Instructor,
+    Role::Day,    Role::Night, Role::CrossCountry, Role::ActualInstrument, Role::SimulatedInstrument,
+    Role::Turbine};
 
 constexpr std::size_t LabelWidth = 15;
 constexpr std::size_t CellWidth = 10;
@@ -49,18 +51,18 @@ double SessionTime(const Flight& f) {
 
 std::string Key(const Flight& f, Grouping by) {
     switch (by) {
-        case Grouping::Month: {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04d-%02d", f.date->year, f.date->month);
-            return buf;
-        }
-        case Grouping::Year: return std::to_string(f.date->year);
-        case Grouping::Model: return f.text[5].empty() ? "(no make & model)" : f.text[5];
-        case Grouping::Tail: return f.text[6].empty() ? "(no tail)" : f.text[6];
-        case Grouping::Class:
-            if (!f.aircraftClass) return "(no class)";
-            return std::string(ClassName(*f.aircraftClass));
-        case Grouping::Role: break;
+    case Grouping::Month: {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d", f.date->year, f.date->month);
+        return buf;
+    }
+    case Grouping::Year: return std::to_string(f.date->year);
+    case Grouping::Model: return f.text[5].empty() ? "(no make & model)" : f.text[5];
+    case Grouping::Tail: return f.text[6].empty() ? "(no tail)" : f.text[6];
+    case Grouping::Class:
+        if (!f.aircraftClass) return "(no class)";
+        return std::string(ClassName(*f.aircraftClass));
+    case Grouping::Role: break;
     }
     return "";
 }
@@ -205,7 +207,8 @@ std::string GroupedTotalsText(const GroupedTotals& totals, const TitleSet& title
     if (format == GroupedFormat::Json) {
         nlohmann::ordered_json j;
         j["by"] = word;
-        j["from"] = totals.period.from ? nlohmann::ordered_json(IsoText(*totals.period.from)) : nlohmann::ordered_json();
+        j["from"] =
+            totals.period.from ? nlohmann::ordered_json(IsoText(*totals.period.from)) : nlohmann::ordered_json();
         j["to"] = totals.period.to ? nlohmann::ordered_json(IsoText(*totals.period.to)) : nlohmann::ordered_json();
         auto rowJson = [&](const GroupRow& r) {
             nlohmann::ordered_json o;
