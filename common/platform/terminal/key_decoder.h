@@ -57,6 +57,9 @@ public:
 
     // The cursor style (DECSCUSR number, 0-6) the terminal answered, once.
     std::optional<int> TakeCursorStyle();
+    // Whether an answer of the terminal has begun and not yet ended (kept
+    // when type-ahead is discarded).
+    bool HoldingReply() const { return seq_.size() > 2 && seq_[1] == 'P'; }
 
     // The table itself, for tests. The terminal backend reads the keyboard
     // itself and feeds every byte here; curses never decodes a key.

@@ -498,15 +498,19 @@ Key TerminalConsole::WaitKey() {
 void TerminalConsole::FlushKeyboard() {
     Impl& m = *impl_;
     if (!m.open) return;
-    // What already reached us and what the terminal driver holds.
+    // What already reached us and what the terminal driver holds. The keys
+    // go; an answer of the terminal among them is still taken.
     for (;;) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) break;
         unsigned char buf[256];
-        if (read(STDIN_FILENO, buf, sizeof buf) <= 0) break;
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) m.decoder.Feed(buf[i]);
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
-    m.decoder.Reset();
+    m.TakeReplies();
+    if (!m.decoder.HoldingReply()) m.decoder.Reset();
     m.queue.clear();
 }
 
