@@ -308,8 +308,9 @@ class Run:
                 n, kind, model = screens.last_record()
                 self.waits = max(self.waits, n)
                 if kind == "notice":
-                    notice = " ".join(tmux(sock, "capture-pane", "-p").split())
-                    if "AirLedger needs a terminal of at least 80 x 25" in notice:
+                    shown = tmux(sock, "capture-pane", "-p", "-e")
+                    notice = " ".join(shown.split())
+                    if "AirLedger needs a terminal of at least 80 x 25" in notice and "\x0e" not in shown:
                         return None
                     diff = ["the size notice is not shown"]
                 else:

@@ -2,7 +2,7 @@
 # What the terminal is left with when a program ends, beyond its modes
 # (lifecycle.sh): the normal character set after a signal at the year prompt
 # in the C locale (where the line-drawing set is in use and st's sgr0 does
-# not leave it), the shell's next line below the program's screen on a
+# not leave it; the size notice drawn over that screen is in letters too), the shell's next line below the program's screen on a
 # terminal that keeps no second screen, and the user's own cursor style,
 # which the program asks the terminal for at the start.
 set -uo pipefail
@@ -23,6 +23,13 @@ tt_wait_for "INPUT YEAR"
 tt_type 1
 tt_send BSpace
 sleep 0.2
+# The size notice over that screen is in letters too.
+tt_resize 60 20
+tt_wait_for "needs a terminal"
+notice=$(tt_capture_colors | grep -a "needs a terminal")
+[[ $notice != *$'\x0e'* ]] || tt_fail "the size notice is in the line-drawing set: $(printf '%q' "$notice")"
+tt_resize 80 25
+tt_wait_gone "needs a terminal"
 pid=$(pgrep -s "$(tt_pane_pid)" -x airbook) || tt_fail "airbook is not running"
 kill -TERM "$pid"
 status=$(tt_wait_exit) || exit 1

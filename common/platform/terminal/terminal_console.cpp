@@ -278,7 +278,9 @@ void TerminalConsole::Impl::Render(const TextScreen& screen) {
 
 void TerminalConsole::Impl::DrawNotice() {
     const TerminalCaps& caps = painter->Caps();
-    std::string out = caps.sgr0 + caps.civis + caps.clear;
+    // In the normal character set: the screen may have left the
+    // line-drawing set on, and not every sgr0 ends it.
+    std::string out = caps.sgr0 + (caps.smacs.empty() ? std::string() : caps.rmacs) + caps.civis + caps.clear;
     // Word-wrapped to the width there is; the sizes stay in one piece.
     // clang-format off
     const std::vector<std::string> words = {
