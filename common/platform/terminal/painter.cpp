@@ -304,8 +304,9 @@ void Painter::MoveTo(std::string& out, int row, int col) {
         if (d < -1) consider(Param(caps_.cub, -d));
     } else if (known && col == curCol_) {
         if (row == curRow_ - 1) consider(caps_.cuu1);
-        // Never from the last row: cud1 may scroll there.
-        if (row == curRow_ + 1 && row < rows_) consider(caps_.cud1);
+        // cud1 is often a line feed, which moves straight down here: the
+        // terminal's output is not translated (no carriage return added).
+        if (row == curRow_ + 1) consider(caps_.cud1);
         consider(Param(caps_.vpa, row));
     } else if (known && col == 0 && !caps_.vpa.empty()) {
         consider(caps_.cr + Param(caps_.vpa, row));
