@@ -61,7 +61,7 @@ void LoadYearLog(Airbook& ab) {
     ab.stage = Stage::ReadingYear;
     // The year is ours until the program ends: a second window on it is
     // told who has it, before it reads or writes anything.
-    ab.dir.HoldForRun(FolderLocks::YearSlot(std::stoi(ab.log.yearText)), name);
+    ab.dir.HoldForRun(storage::slot::Year(std::stoi(ab.log.yearText)), name);
     RecordFile file(ab.dir, name, RecordLength);
     const bool exists = file.Exists();
     const std::int64_t length = file.Length();

@@ -33,7 +33,7 @@ void EditScreen(Airtitle& at) {
     // titles program is told who has them before it reads anything. A
     // folder without a titles file is no log-book, and gets nothing written
     // into it, not even the lock.
-    if (at.dir.Exists(TitlesFileName)) at.dir.HoldForRun(FolderLocks::TitlesSlot, TitlesFileName);
+    if (at.dir.Exists(TitlesFileName)) at.dir.HoldForRun(storage::slot::Titles, TitlesFileName);
     at.titleSet = ReadTitleSet(at.dir);
     PrepareSaves(at);
     if (at.titleSet.pilotName.empty()) {

@@ -87,11 +87,7 @@ void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals
     // Other programs write other records of the same file: the file is read
     // and replaced while no other program does the same, so that no year
     // written meanwhile is undone.
-    MomentLock moment(dir.Locks(), FolderLocks::CenturySlot);
-    if (moment.Error() != 0) {
-        dir.Errors().Fail(DataFileError(moment.Error()));
-        return;
-    }
+    const DataDir::Moment moment = dir.HoldForAMoment(storage::slot::Century, CenturyFileName);
     std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
     const std::size_t start = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
     if (content.size() < start + CenturyRecordLength) content.resize(start + CenturyRecordLength, '\0');

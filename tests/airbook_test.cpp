@@ -22,7 +22,7 @@
 #include "title_set.h"
 #include "year_record.h"
 
-// The real fsync and rename calls of this process, in order, while a test
+// The real fsync and renameat calls of this process, in order, while a test
 // records them: the file layer's own fault hook sits before each call, so
 // only the calls themselves show that a sync was really made, and when.
 namespace file_calls {
@@ -41,9 +41,12 @@ extern "C" int fsync(int fd) {
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-    if (file_calls::recording) file_calls::log.push_back(std::string("rename ") + from + " " + to);
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+    auto path = [](int dir, const char* name) {
+        return name[0] == '/' || dir == AT_FDCWD ? std::string(name) : file_calls::PathOf(dir) + "/" + name;
+    };
+    if (file_calls::recording) file_calls::log.push_back("rename " + path(fromDir, from) + " " + path(toDir, to));
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
 }
 
 namespace air {

@@ -30,9 +30,9 @@ TEST(TitlesFileHint, NamesTheFileTheFolderAndTheWayToStart) {
          "no titles file LOGTITLE.LGG in ROOT/source; to start a log-book there: copy a first LOGTITLE.LGG into it "
          "(./run in the source tree puts one there)"},
         {"folder", "dir", installed,
-         "cannot read the titles file LOGTITLE.LGG in ROOT/folder: it is a folder; the first titles file is " + installed},
+         "cannot read the titles file LOGTITLE.LGG in ROOT/folder: it is a folder, not a file; the first titles file is " + installed},
         {"pipe", "fifo", installed,
-         "cannot read the titles file LOGTITLE.LGG in ROOT/pipe: it is not a file; the first titles file is " + installed},
+         "cannot read the titles file LOGTITLE.LGG in ROOT/pipe: it is a named pipe (FIFO), not a file; the first titles file is " + installed},
         {"kept", "file", installed, ""},
         {"dos", "lower", installed, ""},  // logtitle.lgg counts, as it does for the programs
     };

@@ -183,21 +183,22 @@ TEST(DataDir, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
-TEST(DataDir, ARetriedReplacementCompletes) {
+// A data file is never tried again: a handler that returns (as it does for
+// a printer that is not ready) still ends the run, and nothing was written.
+TEST(DataDir, AFailedDataFileEndsEvenWhenTheHandlerReturns) {
     test::TempDir dir;
+    dir.Write("HOURS", "old");
     ErrorPath errors;
     int failures = 0;
-    errors.Install([&](int) { ++failures; });  // returning means: try again
+    errors.Install([&](int) { ++failures; });
     DataDir data(dir.Path(), errors);
-    int pauses = 0;
-    data.SetRetryPause([&] { ++pauses; });  // between two tries, so no spinning
     FailOnce fault(FileOp::Write, EAGAIN);
     data.SetFaults(&fault);
-    data.ReplaceWhole("HOURS", "text");
+    EXPECT_THROW(data.ReplaceWhole("HOURS", "text"), ProgramEnd);
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(dir.Read("HOURS").value(), "text");
+    EXPECT_EQ(dir.Read("HOURS").value(), "old");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"HOURS"});
+    EXPECT_NE(errors.Report().find("cannot write HOURS in " + dir.Path()), std::string::npos) << errors.Report();
 }
 
 TEST(TitleSet, ReadsItemsAsTheFileHoldsThem) {

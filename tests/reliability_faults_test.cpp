@@ -226,6 +226,17 @@ void FileFaultTable(const Scenario& s, const ErrorCase& e) {
             const Outcome o = Run(s, s.workKeys, static_cast<int>(n), e.err);
             const int failuresBefore =
                 testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            // The century file's lock is taken for a moment and waited for:
+            // busy once, it is had at the next try, as without the failure.
+            const bool busy = e.err == EAGAIN || e.err == EACCES;
+            if (failing.op == FileOp::Lock && busy && failing.name == std::string(storage::LockName) + ":CENTURY.LGG") {
+                EXPECT_EQ(o.result.status, 0);
+                EXPECT_EQ(o.folder, clean.folder);
+                if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() !=
+                    failuresBefore)
+                    ++bad;
+                return;
+            }
             // The run failed at the same operation as it ran without the
             // failure, and ended on it with its number: a data file is
             // never tried again (only a printer is).

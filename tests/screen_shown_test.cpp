@@ -93,13 +93,13 @@ TEST(ScreenShown, OwnerAndLoadingAreShownWhileTheYearIsRead) {
     for (const auto& s : work.seen) {
         if (s.name != "LOG1988.LGG" || s.op != FileOp::Read) continue;
         ++reads;
-        if (reads <= 2) continue;  // the length, then record 1
+        if (reads <= 1) continue;  // record 1 (the length is known at open)
         ASSERT_NE(s.screen.find("LOADING"), std::string::npos) << "read " << reads;
         ASSERT_NE(s.screen.find("This Pilot's Log-Book belongs to"), std::string::npos);
         ASSERT_NE(s.screen.find("Jo Pilot  CFI12345"), std::string::npos);
         ASSERT_NE(s.screen.find("Year of  1988"), std::string::npos);
     }
-    EXPECT_EQ(reads, 1 + 301);
+    EXPECT_EQ(reads, 301);
     // Start-up ends with the sweep of the sums box: its bell follows a
     // frame that shows the grid and the box.
     const auto& frames = b.m.console.Frames();

@@ -62,7 +62,12 @@ LedgerFolder::LedgerFolder(std::string directory, std::ostream* warnings)
     if (::stat(dir_.Directory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw LedgerError("no log-book folder " + dir_.Directory());
     errors_.Install([this](int dosError) {
-        throw LedgerError("cannot read " + reading_ + " in " + dir_.Directory() + ": " + DosErrorText(dosError) +
+        // The storage module's line names the file, the folder and the
+        // reason; the DOS number is what airbook would show for it.
+        const std::string& report = errors_.Report();
+        throw LedgerError((report.empty()
+                               ? "cannot read " + reading_ + " in " + dir_.Directory() + ": " + DosErrorText(dosError)
+                               : report) +
                           " (DOS error " + std::to_string(dosError) + ")");
     });
 }
@@ -177,7 +182,7 @@ namespace {
 
 // The names the log-book programs keep in their folder.
 bool IsLogBookName(const std::string& name) {
-    static const char* const fixed[] = {"LOGTITLE.LGG", "CENTURY.LGG", "LPT1", "HOURS", "COST", FolderLocks::FileName};
+    static const char* const fixed[] = {"LOGTITLE.LGG", "CENTURY.LGG", "LPT1", "HOURS", "COST", storage::LockName};
     for (const char* f : fixed)
         if (::strcasecmp(name.c_str(), f) == 0) return true;
     return YearOfFileName(name) != 0;

@@ -93,34 +93,21 @@ std::optional<std::string> InstalledTitlesFile() {
 
 std::optional<std::string> TitlesFileHint(const std::string& program, const std::string& folder,
                                           const std::optional<std::string>& installedTitles) {
-    ErrorPath errors;
-    const DataDir dir(folder, errors);
+    storage::Folder dir(folder);
     const std::string where = AbsoluteFolder(folder);
-    const std::string path = dir.PathFor("LOGTITLE.LGG");
     const std::string start = installedTitles
                                   ? "cp " + ShellWord(*installedTitles) + " " + ShellWord(where + "/")
                                   : "copy a first LOGTITLE.LGG into it (./run in the source tree puts one there)";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            return program + ": cannot read the titles file LOGTITLE.LGG in " + where + ": " + std::strerror(errno);
-        }
-        return program + ": no titles file LOGTITLE.LGG in " + where + "; to start a log-book there: " + start;
-    }
-    std::string why;
-    if (S_ISDIR(st.st_mode)) {
-        why = "it is a folder";
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "it is not a file";
-    } else {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        why = std::strerror(errno);
-    }
-    std::string line = program + ": cannot read the titles file LOGTITLE.LGG in " + where + ": " + why;
+    storage::Reader reader;
+    bool missing = false;
+    const storage::Error e = dir.OpenRead(storage::TitlesName, reader, missing);
+    if (missing || e.code == ENOENT)
+        return program + ": no titles file LOGTITLE.LGG in " + storage::VisibleText(where) +
+               "; to start a log-book there: " + start;
+    if (!e) return std::nullopt;
+    const std::string why = e.why.empty() ? storage::Reason(e) : "it is " + e.why;
+    std::string line =
+        program + ": cannot read the titles file LOGTITLE.LGG in " + storage::VisibleText(where) + ": " + why;
     if (installedTitles) line += "; the first titles file is " + *installedTitles;
     return line;
 }
@@ -156,7 +143,6 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
         if (const int sig = terminal_signals::TerminationSignal()) throw TerminationRequest{sig};
     };
     printer.SetRetryPause(pause);
-    dir.SetRetryPause(pause);
     HostSystem system;
     Machine machine{*console, errors, dir, printer, system};
     ShowScreenBeforeWork(machine);
@@ -177,13 +163,17 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
     }
     console->Close();
     console.reset();
-    if (!crash.empty()) std::fprintf(stderr, "internal error: %s\n", crash.c_str());
-    // A program that ended on a failure says nothing of why when the titles
-    // file was the cause (the DOS program ended quietly); say it here, where
-    // the restored terminal keeps it.
-    if (status != 0 && status < 128)
-        if (const auto hint = TitlesFileHint(program.name, ".", InstalledTitlesFile()))
-            std::fprintf(stderr, "%s\n", hint->c_str());
+    if (!crash.empty()) std::fprintf(stderr, "%s: internal error: %s\n", program.name, crash.c_str());
+    // What the DOS screen could only number: the file, the folder and the
+    // reason, where the restored terminal keeps it. A titles file that is
+    // missing or unreadable gets the hint of how to start instead.
+    std::optional<std::string> hint;
+    if (status != 0 && status < 128) hint = TitlesFileHint(program.name, ".", InstalledTitlesFile());
+    if (status != 0 && !errors.Report().empty() && !hint)
+        std::fprintf(stderr, "%s: %s\n", program.name, errors.Report().c_str());
+    if (hint) std::fprintf(stderr, "%s\n", hint->c_str());
+    for (const std::string& notice : dir.Store().Notices())
+        std::fprintf(stderr, "%s: warning: %s\n", program.name, notice.c_str());
     if (!next.empty()) {
         const int err = ExecProgram(next);
         std::fprintf(stderr, "could not start %s: %s\n", next.c_str(), std::strerror(err));

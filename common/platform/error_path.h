@@ -1,7 +1,10 @@
 // How a failure reaches the program's single handler. A platform operation
-// that fails calls Fail with a DOS error number. The handler either returns,
-// which means "try the operation again", or throws ProgramEnd, which unwinds
-// to main. Nothing else in the programs catches failures.
+// that fails calls Fail (a device that may become ready: the printer) or End
+// (everything else: a data file) with a DOS error number. For Fail the
+// handler either returns, which means "try the operation again", or throws
+// ProgramEnd, which unwinds to main. End never returns: a handler that
+// returns from it ends the program all the same. Nothing else in the
+// programs catches failures.
 #pragma once
 
 #include <functional>
@@ -54,6 +57,16 @@ public:
         if (!handler_) throw ProgramEnd{1, {}};
         handler_(dosError);
     }
+    // A failure that is never tried again. `report` is the line for standard
+    // error once the terminal is restored: the file, the folder, the reason.
+    [[noreturn]] void End(int dosError, std::string detail, std::string report) {
+        report_ = std::move(report);
+        Fail(dosError, std::move(detail));
+        throw ProgramEnd{1, {}};
+    }
+
+    // The line of the last End, for standard error ("" when none).
+    const std::string& Report() const { return report_; }
 
     int LastError() const { return lastError_; }
     const std::string& Detail() const { return detail_; }
@@ -62,6 +75,7 @@ private:
     Handler handler_;
     int lastError_ = 0;
     std::string detail_;
+    std::string report_;
 };
 
 }  // namespace air

@@ -33,6 +33,7 @@ inline const char* OpName(FileOp op) {
     case FileOp::Close: return "close";
     case FileOp::Allocate: return "allocate";
     case FileOp::SyncFolder: return "sync folder";
+    case FileOp::Lock: return "lock";
     }
     return "?";
 }

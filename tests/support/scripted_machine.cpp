@@ -56,7 +56,7 @@ std::vector<std::string> TempDir::List() const {
     for (auto& e : std::filesystem::directory_iterator(path_)) {
         // The folder's lock file is part of every log-book folder the
         // programs have worked in, not something a run leaves behind.
-        if (e.path().filename() == FolderLocks::FileName) continue;
+        if (e.path().filename() == storage::LockName) continue;
         names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());

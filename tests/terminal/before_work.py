@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Reads an strace of airbook (trace=openat,pread64,pwrite64,write,rename,
--xx) and checks
+"""Reads an strace of airbook (trace=openat,close,pread64,pwrite64,write,
+rename,renameat,renameat2, -xx) and checks
 that each text shown before slow work reached the terminal before that work
 began: the owner screen and "LOADING" before the year file's records after
 the header are read, " CLOSING " before the year file's new content is
@@ -38,6 +38,9 @@ def main():
             name = unhex(first.group(1)).decode("utf-8", "replace").rsplit("/", 1)[-1]
             fds[result] = name
             events.append(("open", name, out, args))
+        elif call == "close" and result == 0:
+            # A number closed may come back from a call not traced (a pipe).
+            fds.pop(int(args), None)
         elif call == "pread64" and result > 0:
             fd = int(args.split(",", 1)[0])
             offset = int(args.rsplit(",", 1)[1])
@@ -46,7 +49,7 @@ def main():
             fd = int(args.split(",", 1)[0])
             if fd > 2:
                 events.append(("write", fds.get(fd, "?"), out, None))
-        elif call == "rename" and result == 0:
+        elif call in ("rename", "renameat", "renameat2") and result == 0:
             target = STRING.findall(args)[-1]
             events.append(("write", unhex(target).decode("utf-8", "replace").rsplit("/", 1)[-1], out, None))
     failures = []

@@ -22,7 +22,7 @@ status=$(tt_wait_exit) || exit 1
 [[ $status == 0 ]] || tt_fail "first run ended with $status"
 
 # Loaded, printed, changed and saved under strace.
-tt_start -d "$data" -e "PATH=$path" -- strace -f -qq -o "$trace" -e trace=openat,pread64,pwrite64,write,rename -s 65536 -xx "$book"
+tt_start -d "$data" -e "PATH=$path" -- strace -f -qq -o "$trace" -e trace=openat,close,pread64,pwrite64,write,rename,renameat,renameat2 -s 65536 -xx "$book"
 tt_wait_for "INPUT YEAR" || exit 1
 tt_type "1988"; tt_send Enter
 lb_grid_ready
