@@ -15,7 +15,7 @@
 #include "airledger/cli/command_line.h"
 #include "airledger/out/backup.h"
 #include "airledger/out/sha256.h"
-#include "platform/folder_lock.h"
+#include "platform/storage.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 
@@ -240,9 +240,9 @@ TEST(LedgerBackup, AnArchiveIsNeverReplaced) {
 // a CENTURY.LGG that do not go together.
 TEST(LedgerBackup, ABackupWaitsForEveryYearToBeLetGo) {
     BackupFolder f;
-    FolderLocks other(f.dir.Path());
-    std::string holder;
-    ASSERT_EQ(other.TryHold(FolderLocks::YearSlot(1995), "airbook, process 4242", holder), 0);
+    storage::Folder other(f.dir.Path());
+    other.SetHolderName("airbook, process 4242");
+    ASSERT_FALSE(other.HoldSlot(storage::slot::Year(1995), storage::Wait::No));
     const Outcome held = Ledger(f.dir, {"backup"});
     EXPECT_EQ(held.status, ExitFailed);
     EXPECT_EQ(held.err,
@@ -253,7 +253,7 @@ TEST(LedgerBackup, ABackupWaitsForEveryYearToBeLetGo) {
     // Let go during the wait: the backup is made.
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other.Release(FolderLocks::YearSlot(1995));
+        other.ReleaseSlot(storage::slot::Year(1995));
     });
     const Outcome made = Ledger(f.dir, {"backup"});
     release.join();

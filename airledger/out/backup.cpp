@@ -21,7 +21,7 @@
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
 #include "airledger/out/sha256.h"
-#include "platform/folder_lock.h"
+#include "platform/storage.h"
 
 namespace air::ledger {
 
@@ -140,32 +140,32 @@ std::string Manifest(const std::vector<DataFile>& files) {
 // them), the backup goes on without them and says so.
 class ReadingLocks {
 public:
-    explicit ReadingLocks(LedgerFolder& folder) : locks_(folder.Dir().Locks()) {
-        const std::string who = "airledger backup, process " + std::to_string(::getpid());
+    explicit ReadingLocks(LedgerFolder& folder) : locks_(folder.Dir().Store()) {
+        locks_.SetHolderName("airledger backup, process " + std::to_string(::getpid()));
         for (int year = FirstLogYear; year <= LastLogYear; ++year) {
-            const int err = HoldYear(FolderLocks::YearSlot(year), who, year);
+            const int err = HoldYear(storage::slot::Year(year), year);
             if (err != 0) {
                 folder.Warn("the folder cannot be locked (" + Error(err) +
                             "): the backup is made without waiting for other programs");
                 return;
             }
         }
-        const int err = locks_.HoldForAMoment(FolderLocks::CenturySlot);
+        const int err = locks_.HoldSlot(storage::slot::Century, storage::Wait::AMoment).code;
         if (err == EAGAIN) throw LedgerError("CENTURY.LGG is being changed by another program: no backup made");
-        if (err == 0) held_.push_back(FolderLocks::CenturySlot);
+        if (err == 0) held_.push_back(storage::slot::Century);
     }
     ~ReadingLocks() {
-        for (int slot : held_) locks_.Release(slot);
+        for (int slot : held_) locks_.ReleaseSlot(slot);
     }
     ReadingLocks(const ReadingLocks&) = delete;
     ReadingLocks& operator=(const ReadingLocks&) = delete;
 
 private:
-    int HoldYear(int slot, const std::string& who, int year) {
+    int HoldYear(int slot, int year) {
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
         for (;;) {
             std::string holder;
-            const int err = locks_.TryHold(slot, who, holder);
+            const int err = locks_.HoldSlot(slot, storage::Wait::No, &holder).code;
             if (err == 0) held_.push_back(slot);
             if (err != EAGAIN) return err;
             if (std::chrono::steady_clock::now() >= deadline)
@@ -175,7 +175,7 @@ private:
         }
     }
 
-    FolderLocks& locks_;
+    storage::Folder& locks_;
     std::vector<int> held_;
 };
 
