@@ -333,9 +333,9 @@ TEST(LedgerPrints, AConversionWaitsForAJobBeingPrinted) {
     test::TempDir dir;
     const std::string titles = test::AirtitlePrintout();
     dir.Write("LPT1", titles.substr(0, 40));
-    FolderLocks printing(dir.Path());
+    storage::Folder printing(dir.Path());
     std::string holder;
-    ASSERT_EQ(printing.TryHold(FolderLocks::PrinterSlot, "a print job, process 7", holder), 0);
+    ASSERT_EQ(printing.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder, "a print job, process 7").code, 0);
     PrintsOptions options{*PaperNamed("letter"), {1989, 1, 10}, nullptr, std::chrono::milliseconds(100)};
     try {
         ConvertNewPrintouts(dir.Path(), options);
@@ -351,7 +351,7 @@ TEST(LedgerPrints, AConversionWaitsForAJobBeingPrinted) {
     std::thread printer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::ofstream(dir.File("LPT1"), std::ios::binary | std::ios::app) << titles.substr(40);
-        printing.Release(FolderLocks::PrinterSlot);
+        printing.ReleaseSlot(storage::slot::Printer);
     });
     const PrintsResult r = ConvertNewPrintouts(dir.Path(), options);
     printer.join();

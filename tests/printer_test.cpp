@@ -126,18 +126,19 @@ TEST(Printer, ACharacterDeviceIsWrittenStraightThrough) {
 TEST(Printer, APrinterAnotherProgramHoldsIsBusyUntilItIsFree) {
     Bench b;
     b.tmp.Write("LPT1", "other job\r\n");
-    FolderLocks other(b.tmp.Path());
+    storage::Folder other(b.tmp.Path());
     std::string holder;
-    ASSERT_EQ(other.TryHold(FolderLocks::PrinterSlot, "airbook, process 1", holder), 0);
+    ASSERT_EQ(other.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder, "airbook, process 1").code, 0);
     b.onFailure = [&](int) {
-        if (b.failures.size() == 2) other.Release(FolderLocks::PrinterSlot);
+        if (b.failures.size() == 2) other.ReleaseSlot(storage::slot::Printer);
     };
     b.printer.Line("page one");
     EXPECT_EQ(b.failures, (std::vector<int>{24, 24}));
     EXPECT_EQ(b.pauses, 2);
     auto othersMayTakeIt = [&] {
-        const bool free = other.TryHold(FolderLocks::PrinterSlot, "airbook, process 1", holder) == 0;
-        if (free) other.Release(FolderLocks::PrinterSlot);
+        const bool free =
+            other.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder, "airbook, process 1").code == 0;
+        if (free) other.ReleaseSlot(storage::slot::Printer);
         return free;
     };
     EXPECT_FALSE(othersMayTakeIt());  // held while open

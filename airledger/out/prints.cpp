@@ -122,14 +122,17 @@ private:
 // waited for. A folder without locks is converted without.
 class PrinterHeld {
 public:
-    PrinterHeld(DataDir& dir, std::chrono::milliseconds wait) : locks_(dir.Locks()) {
+    PrinterHeld(DataDir& dir, std::chrono::milliseconds wait) : locks_(dir.Store()) {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         std::string holder;
         for (;;) {
-            const int err = locks_.TryHold(FolderLocks::PrinterSlot,
-                                           "airledger prints, process " + std::to_string(::getpid()), holder);
-            if (err != EAGAIN) {
-                held_ = err == 0;
+            const storage::Error e = locks_.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder,
+                                                     "airledger prints, process " + std::to_string(::getpid()));
+            if (e.code != EAGAIN) {
+                // Without locks on the file system the module lets it go on
+                // (and says so); any other failure is the lock file's.
+                if (e) dir.Fail(e);
+                held_ = true;
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline)
@@ -139,13 +142,13 @@ public:
         }
     }
     ~PrinterHeld() {
-        if (held_) locks_.Release(FolderLocks::PrinterSlot);
+        if (held_) locks_.ReleaseSlot(storage::slot::Printer);
     }
     PrinterHeld(const PrinterHeld&) = delete;
     PrinterHeld& operator=(const PrinterHeld&) = delete;
 
 private:
-    FolderLocks& locks_;
+    storage::Folder& locks_;
     bool held_ = false;
 };
 

@@ -80,18 +80,19 @@ public:
     // The printer's slot of the folder's locks: a program printing in
     // another terminal, or a conversion of LPT1 to PDF, holds it until its
     // job is whole. A folder whose file system has no locks prints
-    // without (nothing could keep two programs apart there).
+    // without (the storage module says so once); a lock file that cannot be
+    // used fails as the data file it is.
     int Hold() override {
-        std::string holder;
-        const int err = dir_.Locks().TryHold(FolderLocks::PrinterSlot,
-                                             "a print job, process " + std::to_string(::getpid()), holder);
-        if (err == EAGAIN) return EBUSY;
-        held_ = err == 0;
+        const storage::Error e = dir_.Store().HoldSlot(storage::slot::Printer, storage::Wait::No, nullptr,
+                                                       "a print job, process " + std::to_string(::getpid()));
+        if (e.code == EAGAIN) return EBUSY;
+        if (e) dir_.Fail(e);
+        held_ = true;
         return 0;
     }
 
     void Release() override {
-        if (held_) dir_.Locks().Release(FolderLocks::PrinterSlot);
+        if (held_) dir_.Store().ReleaseSlot(storage::slot::Printer);
         held_ = false;
     }
 

@@ -168,7 +168,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 std::string SlotName(int n) {
     if (n == slot::Titles) return TitlesName;
     if (n == slot::Century) return CenturyName;
-    if (n == slot::PrintJob) return "print job";
+    if (n == slot::Printer) return "LPT1";
     return "LOG" + std::to_string(n + 1900) + ".LGG";
 }
 
@@ -909,7 +909,7 @@ int Folder::OpenLockFile() {
     return 0;
 }
 
-Error Folder::HoldSlot(int slot, Wait wait, std::string* holder) {
+Error Folder::HoldSlot(int slot, Wait wait, std::string* holder, std::string_view who) {
     if (int err = Check(FileOp::Open, LockName)) return Fail(err, "open the lock file", LockName);
     if (int err = OpenLockFile()) {
         struct stat st {};
@@ -949,8 +949,9 @@ Error Folder::HoldSlot(int slot, Wait wait, std::string* holder) {
     }
     // Who we are, for the next program that asks. Only a courtesy: the lock
     // is what counts, so a failed write changes nothing.
+    const std::string_view name = who.empty() ? std::string_view(who_) : who;
     char text[SlotSize] = {};
-    std::memcpy(text, who_.data(), std::min(who_.size(), sizeof text - 1));
+    std::memcpy(text, name.data(), std::min(name.size(), sizeof text - 1));
     [[maybe_unused]] const ssize_t n = ::pwrite(lockFd_, text, sizeof text, fl.l_start);
     return {};
 }

@@ -170,7 +170,7 @@ namespace slot {
 inline constexpr int Titles = 0;                   // the titles program's run
 inline int Year(int year) { return year - 1900; }  // 1901..2099 -> 1..199: the log-book's run
 inline constexpr int Century = 200;                // one read-modify-write of CENTURY.LGG
-inline constexpr int PrintJob = 201;               // HOURS, COST and LPT1 for one print job
+inline constexpr int Printer = 201;                // HOURS, COST and LPT1 for a whole print job, or a conversion
 inline constexpr int Count = 202;
 }  // namespace slot
 
@@ -257,7 +257,9 @@ public:
     // Slot locks. 0 when held (also where the file system has no locks: the
     // folder then notes it once), EAGAIN when another program holds the slot
     // (`holder` says who, made safe for a terminal), else an error.
-    Error HoldSlot(int slot, Wait wait, std::string* holder = nullptr);
+    // `who` is written into the slot for the next program that asks; by
+    // default the folder's holder name.
+    Error HoldSlot(int slot, Wait wait, std::string* holder = nullptr, std::string_view who = {});
     void ReleaseSlot(int slot);
     // Locks a file this program opened (LPT1 while a printout is written
     // into it or converted), with the same policy; released by closing it.
