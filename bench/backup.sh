@@ -15,14 +15,15 @@ build=$here/build/bench
 runs=${1:-11}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAIR_TESTS=OFF -DAIR_BENCH=ON >/dev/null
 cmake --build "$build" -j 4 --target airledger >/dev/null
+cmake --build "$build" -j 4 --target lifetime_log >/dev/null 2>&1 || true  # the generated log, where it is built
 airledger=${2:-$build/airledger}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-make_folder() {  # FOLDER YEARS
+make_folder() {  # FOLDER YEARS: the years up to 2099
     mkdir -p "$1"
     if [ -x "$build/lifetime_log" ]; then
-        "$build/lifetime_log" "$1" "$2" >/dev/null
+        "$build/lifetime_log" "$1" $((2100 - $2)) 2099 >/dev/null
         return
     fi
     cp "$here/data/LOGTITLE.LGG" "$1/"
