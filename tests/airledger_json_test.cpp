@@ -51,18 +51,24 @@ TEST(LedgerJson, DocumentsBreakTheOuterContainersAndKeepRowsOnALine) {
     EXPECT_EQ(JsonDocument(JsonValue::array()), "[]\n");
 }
 
-// Rows written one at a time join to the document of the whole array.
+// Rows written one at a time join to the document of the whole array,
+// also when a row's keys differ from the one before.
 TEST(LedgerJson, RowsWrittenOneAtATimeMakeTheWholeDocument) {
     const std::vector<JsonValue> rows = {JsonValue::object({{"Year", 1988}, {"Total", 1.5}}),
-                                         JsonValue::object({{"Year", 1988}, {"Total", 2.0}}), JsonValue::array({1, 2})};
+                                         JsonValue::object({{"Year", 1989}, {"Total", 2.0}}),
+                                         JsonValue::object({{"Year", 1989}, {"Tail \"N\"", "N123A"}}),
+                                         JsonValue::object(),
+                                         JsonValue::array({1, 2}),
+                                         JsonValue::object({{"Year", 1990}, {"Total", nullptr}, {"x", 1}})};
     for (std::size_t n = 0; n <= rows.size(); ++n) {
-        std::string streamed = JsonRows::Open();
+        JsonRows writer;
+        std::string streamed = writer.Open();
         JsonValue whole = JsonValue::array();
         for (std::size_t i = 0; i < n; ++i) {
-            streamed += JsonRows::Row(rows[i], i);
+            streamed += writer.Row(rows[i]);
             whole.push_back(rows[i]);
         }
-        streamed += JsonRows::Close(n);
+        streamed += writer.Close();
         EXPECT_EQ(streamed, JsonDocument(whole)) << n;
     }
 }

@@ -48,10 +48,19 @@ std::string JsonLine(const JsonValue& value) { return Printed(value, 0, true); }
 
 std::string JsonDocument(const JsonValue& value) { return Printed(value, 0, false) + "\n"; }
 
-std::string JsonRows::Row(const JsonValue& row, std::size_t rows) {
-    return (rows ? ",\n  " : "\n  ") + Printed(row, 1, row.is_object());
+std::string JsonRows::Row(const JsonValue& row) {
+    std::string out = rows_++ ? ",\n  " : "\n  ";
+    if (!row.is_object() || row.empty()) return out + Printed(row, 1, row.is_object());
+    std::size_t i = 0;
+    for (auto it = row.begin(); it != row.end(); ++it, ++i) {
+        if (i == keys_.size()) keys_.emplace_back();
+        if (keys_[i].first != it.key() || keys_[i].second.empty()) keys_[i] = {it.key(), Key(it.key())};
+        out += i ? ", " : "{";
+        out += keys_[i].second;
+        out += ": ";
+        out += Printed(*it, 2, true);
+    }
+    return out + "}";
 }
-
-std::string JsonRows::Close(std::size_t rows) { return rows ? "\n]\n" : "]\n"; }
 
 }  // namespace air::ledger

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace air::ledger {
 
@@ -24,15 +26,20 @@ std::string JsonDocument(const JsonValue& value);
 
 // A document that is one array of rows, written a row at a time (the rows
 // of an export are never all in memory). The texts joined are exactly
-// JsonDocument of the whole array.
+// JsonDocument of the whole array. Rows with the same keys as the row
+// before (an export's) have their keys escaped once, not once a row.
 class JsonRows {
 public:
     // "[" before the first row.
-    static std::string Open() { return "["; }
-    // A row, after `rows` rows written before it.
-    static std::string Row(const JsonValue& row, std::size_t rows);
-    // The end, after `rows` rows.
-    static std::string Close(std::size_t rows);
+    std::string Open() const { return "["; }
+    // The next row.
+    std::string Row(const JsonValue& row);
+    // The end.
+    std::string Close() const { return rows_ ? "\n]\n" : "]\n"; }
+
+private:
+    std::size_t rows_ = 0;
+    std::vector<std::pair<std::string, std::string>> keys_;  // a key and its JSON text
 };
 
 }  // namespace air::ledger
