@@ -48,4 +48,11 @@ for years in 10 199; do
     farm-bench -n "$runs" --timeout 600 \
         --vs "sh -c 'cd $folder && tar -cf $work/plain.tar LOG*.LGG CENTURY.LGG LOGTITLE.LGG && sha256sum LOG*.LGG CENTURY.LGG LOGTITLE.LGG >/dev/null'" \
         -- sh -c "rm -rf $work/out && exec $airledger --dir $folder backup --to $work/out"
+    # The check of that archive, against tar -xf and sha256sum -c of it.
+    rm -rf "$work/out" && "$airledger" --dir "$folder" backup --to "$work/out" >/dev/null
+    archive=$(ls "$work"/out/*.tar)
+    echo "-- backup --check, $(stat -c %s "$archive") bytes"
+    farm-bench -n "$runs" --timeout 600 \
+        --vs "sh -c 'rm -rf $work/x && mkdir $work/x && cd $work/x && tar -xf $archive && sha256sum --quiet -c MANIFEST.SHA256'" \
+        -- "$airledger" backup --check "$archive"
 done
