@@ -3,6 +3,8 @@
 // table, each compared with the whole expected output.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,23 @@ TEST(LedgerExport, BlankAndRepeatedTitlesStillNameTheirOwnColumn) {
               "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,Column 8,LDG (9),X,X (11),X (12),X (13),X (14),X "
               "(15),X (16),"
               "X (17),X (18),X (19),X (20),X (21),X (22),X (23),X (24),X (25),X (26),X (27),X (28),X (29),X (30)");
+
+    // A title that is already the name another column would be given: that
+    // column is told apart again, so no JSON key is lost.
+    titles = "Jo Pilot\r\nCFI12345\r\nL\r\nL (9)\r\nL\r\n";
+    for (int c = 10; c <= 30; ++c) titles += "T" + std::to_string(c) + "\r\n";
+    dir.Write("LOGTITLE.LGG", titles);
+    dir.Write("LOG1988.LGG", test::LedgerYearFile({test::TrainingFlight()}));
+    const Outcome csv = Ledger(dir, {"export"});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find(",T10")),
+              "Year,Line,Date,From,To,Remarks,Make & Model,Tail,L,L (9),L (9) (9)");
+    const Outcome json = Ledger(dir, {"export", "--format", "json"});
+    ASSERT_EQ(json.status, ExitOk) << json.err;
+    const nlohmann::json rows = nlohmann::json::parse(json.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].size(), 32u);
+    EXPECT_EQ(rows[0]["L (9) (9)"], 0);
+    EXPECT_EQ(rows[0]["L"], 1);
 }
 
 // CENTURY.LGG: record 1 carries 1000 hours of total time and 250 of fuel

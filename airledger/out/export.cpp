@@ -7,6 +7,7 @@
 
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
+#include "airledger/out/json_text.h"
 #include "column_layout.h"
 #include "cp437.h"
 #include "text.h"
@@ -52,7 +53,7 @@ std::vector<std::string> ColumnNames(const TitleSet& titles) {
         std::string name = Cp437ToUtf8(Trimmed(titles.Title(c)));
         if (name.empty()) name = "Column " + std::to_string(c);
         // Keys must stay apart, or a JSON reader would keep only one of them.
-        if (used.count(name)) name += " (" + std::to_string(c) + ")";
+        while (used.count(name)) name += " (" + std::to_string(c) + ")";
         used.insert(name);
         names.push_back(name);
     }
@@ -83,33 +84,17 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format, std::ostream& out) {
     const std::vector<std::string> header = ExportHeader(folder.Titles());
     // Every year is there before the first row goes out.
     for (int year : years)
         if (!folder.HasYear(year))
             throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-    std::vector<std::string> keys;  // the JSON keys, quoted once
-    for (const std::string& h : header) keys.push_back(JsonString(h));
+    // A JSON row: the keys set once, in the header's order (they are all
+    // different, see ColumnNames); each flight sets the values over them.
+    JsonValue row = JsonValue::object();
+    for (const std::string& h : header) row[h] = nullptr;
+    JsonRows rows;
 
     if (format == ExportFormat::Csv) {
         for (std::size_t i = 0; i < header.size(); ++i) {
@@ -118,9 +103,8 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
         }
         out << "\r\n";
     } else {
-        out << '[';
+        out << rows.Open();
     }
-    bool first = true;
     ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
         if (format == ExportFormat::Csv) {
             out << f.year << ',' << f.line << ',';
@@ -136,20 +120,15 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
             out << "\r\n";
             return;
         }
-        out << (first ? "\n  {" : ",\n  {");
-        first = false;
-        out << keys[0] << ": " << f.year << ", " << keys[1] << ": " << f.line;
-        out << ", " << keys[2] << ": " << JsonString(f.DateText());
-        std::size_t k = 3;
-        for (int c = 2; c < FirstNumericColumn; ++c, ++k)
-            out << ", " << keys[k] << ": " << JsonString(f.text[static_cast<std::size_t>(c)]);
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c, ++k) {
-            out << ", " << keys[k] << ": ";
-            WriteNumber(out, f.value[static_cast<std::size_t>(c)]);
-        }
-        out << '}';
+        auto value = row.begin();
+        *value++ = f.year;
+        *value++ = f.line;
+        *value++ = f.DateText();
+        for (int c = 2; c < FirstNumericColumn; ++c) *value++ = f.text[static_cast<std::size_t>(c)];
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c) *value++ = f.value[static_cast<std::size_t>(c)];
+        out << rows.Row(row);
     });
-    if (format == ExportFormat::Json) out << (first ? "]\n" : "\n]\n");
+    if (format == ExportFormat::Json) out << rows.Close();
 }
 
 }  // namespace air::ledger

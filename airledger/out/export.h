@@ -32,7 +32,5 @@ std::string NumberCell(double value);
 // RFC 4180 quoting: a field with a comma, a quote, CR or LF is quoted, and
 // its quotes doubled.
 std::string CsvField(const std::string& text);
-// A JSON string literal.
-std::string JsonString(const std::string& text);
 
 }  // namespace air::ledger
