@@ -377,7 +377,13 @@ class Run:
                 self.failures.append(stop.args[0])
         finally:
             subprocess.run(["tmux", "-L", sock, "kill-server"], capture_output=True)
-            shutil.rmtree(tmp, ignore_errors=True)
+            # The hang-up makes airbook save its files: the folder goes once
+            # nothing writes into it any more.
+            for _ in range(50):
+                shutil.rmtree(tmp, ignore_errors=True)
+                if not os.path.exists(tmp):
+                    break
+                time.sleep(0.1)
         return self
 
 
