@@ -1,0 +1,148 @@
+// The report commands: totals, progress, currency, status, experience and check.
+#include <optional>
+
+#include "airledger/cli/command_line.h"
+#include "airledger/cli/output.h"
+#include "airledger/cli/runs.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
+#include "airledger/reports/check.h"
+#include "airledger/reports/currency.h"
+#include "airledger/reports/experience.h"
+#include "airledger/reports/progress.h"
+#include "airledger/reports/status.h"
+#include "airledger/reports/totals.h"
+#include "airledger/reports/totals_by.h"
+
+namespace air::ledger {
+
+namespace {
+
+// A date option (--from, --to), or nothing when it is not given.
+std::optional<Date> DateOption(const Invocation& inv, const std::string& name) {
+    if (!inv.Has(name)) return std::nullopt;
+    const auto d = ParseIsoDate(inv.Option(name));
+    if (!d)
+        throw UsageError("--" + name + " must be a date yyyy-mm-dd from 1901 to 2099, not \"" + inv.Option(name) +
+                         "\"");
+    return d;
+}
+
+// The period of --from/--to or --last (not both).
+Period PeriodOption(const Invocation& inv, LedgerIo& io) {
+    if (inv.Has("last")) {
+        if (inv.Has("from") || inv.Has("to")) throw UsageError("--last cannot be given with --from or --to");
+        const auto p = LastPeriod(inv.Option("last"), io.today());
+        if (!p) throw UsageError("--last must be a number of days or months, such as 30d, 90d, 6m or 12m");
+        return *p;
+    }
+    Period p{DateOption(inv, "from"), DateOption(inv, "to")};
+    if (p.from && p.to && *p.to < *p.from) throw UsageError("--to is before --from");
+    return p;
+}
+
+}  // namespace
+
+int RunTotals(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    const TimeFormat time = TimeOption(inv);
+    if (!inv.Has("by")) {
+        if (inv.Has("from") || inv.Has("to") || inv.Has("last"))
+            throw UsageError("--from, --to and --last go with --by");
+        if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+        LedgerFolder folder(FolderOption(inv), &io.err);
+        WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
+        return ExitOk;
+    }
+    const auto by = GroupingFromWord(inv.Option("by"));
+    if (!by) throw UsageError("--by must be month, year, model, tail, class or role");
+    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const Period period = PeriodOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const GroupedFormat f = format == "csv"    ? GroupedFormat::Csv
+                            : format == "json" ? GroupedFormat::Json
+                                               : GroupedFormat::Text;
+    WriteOutput(inv, io, GroupedTotalsText(BuildGroupedTotals(folder, roles, *by, period), titles, f, time));
+    return ExitOk;
+}
+
+int RunProgress(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.empty()) {
+        WriteOutput(inv, io, RatingsList());
+        return ExitOk;
+    }
+    if (inv.operands.size() > 1) throw UsageError("progress takes one rating");
+    const auto rating = RatingFromWord(inv.operands.front());
+    if (!rating)
+        throw UsageError("\"" + inv.operands.front() +
+                         "\" is no rating: private, instrument, commercial, atp, easa-ppl or easa-sep");
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const TimeFormat time = TimeOption(inv);
+    const Date on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const ProgressReport report = BuildProgress(folder, titles, roles, *rating, on);
+    WriteOutput(inv, io, format == "json" ? ProgressJson(report) : ProgressText(report, time));
+    return ExitOk;
+}
+
+int RunCurrency(const Invocation& inv, LedgerIo& io) {
+    const std::string column = inv.Option("column");
+    if (column.empty()) throw UsageError("currency needs --column TITLE|NUMBER");
+    CurrencyQuery q;
+    q.count = ParsePositive("count", inv.Option("count", "3"));
+    q.days = ParseWhole("days", inv.Option("days", "90"), 1, 3660);
+    q.on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    q.column = FindColumn(titles, column);
+    WriteOutput(inv, io, CurrencyReport(folder, titles, q));
+    return ExitOk;
+}
+
+int RunStatus(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const TimeFormat time = TimeOption(inv);
+    const Date on = OnOption(inv, io);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const StatusReport report = BuildStatus(folder, titles, roles, on, time);
+    WriteOutput(inv, io, format == "json" ? StatusJson(report) : StatusText(report));
+    return ExitOk;
+}
+
+int RunExperience(const Invocation& inv, LedgerIo& io) {
+    const std::string format = inv.Option("format", "text");
+    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const TimeFormat time = TimeOption(inv);
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    const ExperienceFormat f = format == "csv"    ? ExperienceFormat::Csv
+                               : format == "json" ? ExperienceFormat::Json
+                                                  : ExperienceFormat::Text;
+    WriteOutput(inv, io, ExperienceTable(ExperienceRows(folder, roles), f, time));
+    return ExitOk;
+}
+
+int RunCheck(const Invocation& inv, LedgerIo& io) {
+    std::vector<int> years;
+    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    if (inv.operands.empty()) years = folder.Years();
+    int found = 0;
+    StreamOutput(inv, io, [&](std::ostream& out) {
+        found = CheckLog(folder, titles, roles, years, [&](const Finding& f) { WriteFinding(out, f); });
+    });
+    return found == 0 ? ExitOk : ExitFailed;
+}
+
+}  // namespace air::ledger
