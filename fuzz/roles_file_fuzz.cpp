@@ -8,6 +8,7 @@
 
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "column_layout.h"
 #include "fuzz_support.h"
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "airledger/log/flight.h"
+#include "airledger/log/roles_file.h"
 #include "column_layout.h"
 #include "mbf.h"
 #include "number_text.h"

@@ -10,6 +10,7 @@
 #include "airledger/log/flight.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "column_layout.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"

@@ -84,6 +84,9 @@ std::string_view ClassName(Role classRole);        // "airplane single-engine la
 enum class Event { Holding, Tracking, FlightReview, ProficiencyCheck, Solo };
 inline constexpr int EventCount = 5;
 std::string_view EventName(Event event);  // "holding", "flight-review", ...
+// The word of a category in the roles file ("airplane", "powered-lift").
+std::string_view CategoryWord(Category category);
+std::optional<Category> CategoryFromWord(std::string_view word);
 
 // Where a column's role in force came from.
 enum class RoleSource { File, Inferred, Unrecognised };
@@ -178,20 +181,6 @@ std::optional<Role> InferRole(int column, std::string_view title);
 
 // Roles inferred from the titles alone, with the default event words.
 LogRoles InferRoles(const TitleSet& titles);
-
-// The roles file read over the inference (a missing file gives the
-// inference). A line the reader does not understand throws LedgerError
-// naming the file and the line.
-LogRoles ParseRoles(std::string_view text, const TitleSet& titles);
-LogRoles LoadRoles(LedgerFolder& folder, const TitleSet& titles);
-
-// What `airledger roles` prints: the roles in force in a year, where each
-// came from, the lists, the event words, the personal dates and the rules.
-std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year);
-
-// A starting roles file for these titles: every column with its role
-// written out, the default lists and words, and the rest as comments.
-std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles);
 
 // A title without its outer blanks, in UTF-8.
 std::string CleanTitle(const TitleSet& titles, int column);

@@ -10,6 +10,7 @@
 #include "airledger/cli/runs.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 
 namespace air::ledger {
 

@@ -4,6 +4,7 @@
 #include "airledger/cli/runs.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "airledger/out/export.h"
 #include "airledger/out/foreign_export.h"
 

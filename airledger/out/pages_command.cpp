@@ -3,6 +3,7 @@
 #include "airledger/cli/runs.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "airledger/out/logbook_pages.h"
 
 namespace air::ledger {

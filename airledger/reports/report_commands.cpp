@@ -6,6 +6,7 @@
 #include "airledger/cli/runs.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "airledger/reports/check.h"
 #include "airledger/reports/currency.h"
 #include "airledger/reports/experience.h"
