@@ -162,7 +162,17 @@ double RecordValue(std::string_view record, int column) {
     case ColumnKind::Cost: {
         const std::uint8_t b[4] = {byte(offset), byte(offset + 1), byte(offset + 2), byte(offset + 3)};
         if (b[3] == 0) return 0;  // exponent 0: zero, whatever the fraction
-        return CellValue(CostText(MbfSingleValue(b)));
+        // The text of a cost takes a search for the five characters that
+        // fit; a log repeats its amounts, so the last values are kept.
+        struct Remembered {
+            std::uint32_t bytes = 0;
+            double value = 0;
+        };
+        static thread_local std::array<Remembered, 256> remembered{};
+        const std::uint32_t key = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+        Remembered& slot = remembered[(key * 2654435761u) >> 24];
+        if (slot.bytes != key) slot = {key, CellValue(CostText(MbfSingleValue(b)))};
+        return slot.value;
     }
     }
     return 0;

@@ -69,23 +69,34 @@ bool IsUnusedRecord(std::string_view record) {
     return true;
 }
 
-Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles) {
-    Flight f;
+namespace {
+
+// Fills `f` from a record (86 bytes), reusing what it holds: the reader
+// keeps one flight for every line of a year.
+void ReadFlight(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles,
+                Flight& f) {
     f.year = year;
     f.line = line;
     for (int c = 1; c < FirstNumericColumn; ++c) {
-        std::string field(FieldOf(record, c));
+        std::string& field = f.field[static_cast<std::size_t>(c)];
+        field.assign(FieldOf(record, c));
         // Bytes past a record cut short read as zeros, as the grid has them.
         field.resize(static_cast<std::size_t>(BuildColumnLayout()[c].bytes), '\0');
         f.text[static_cast<std::size_t>(c)] = TextOf(field);
-        f.field[static_cast<std::size_t>(c)] = std::move(field);
     }
     f.date = LogDate(f.field[1], year);
     for (int c = FirstNumericColumn; c <= LastColumn; ++c)
         f.value[static_cast<std::size_t>(c)] = RecordValue(record, c);
-    if (!roles) return f;
-
     f.roles = yearRoles;
+    f.hours.fill(0);
+    f.classHours = 0;
+    f.aircraftClass.reset();
+    f.category.reset();
+    f.device = false;
+    f.events.reset();
+    f.lists.clear();
+    if (!roles) return;
+
     double most = 0;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const Role r = yearRoles[c];
@@ -102,20 +113,16 @@ Flight FlightOfRecord(std::string_view record, int year, int line, const LogRole
     f.hours[static_cast<std::size_t>(Role::None)] = 0;
     if (f.aircraftClass) f.category = CategoryOf(*f.aircraftClass);
     f.device = f.aircraftClass == Role::Simulator;
-    for (int e = 0; e < EventCount; ++e)
-        if (roles->RemarksHold(f.field[4], static_cast<Event>(e))) f.events.set(static_cast<std::size_t>(e));
-    for (const auto& [name, models] : roles->Lists())
-        if (roles->ModelOnList(name, f.field[5])) f.lists.push_back(name);
-    return f;
+    f.events = roles->EventsIn(f.field[4]);
+    roles->ListsHolding(f.field[5], f.lists);
 }
 
-std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRoles* roles, int year) {
-    const std::optional<std::string> bytes = folder.YearBytes(year);
-    if (!bytes) return std::nullopt;
+// Each line of a year file that holds something, as a flight.
+template <class Each>
+void ForEachRecordedFlight(const std::string& bytes, int year, const LogRoles* roles, Flight& f, Each&& each) {
     const YearRoles yearRoles = roles ? RolesOfYear(*roles, year) : YearRoles{year, {}};
-    std::vector<Flight> flights;
-    const int lines = StoredLineCount(bytes->size());
-    const std::string_view all(*bytes);
+    const int lines = StoredLineCount(bytes.size());
+    const std::string_view all(bytes);
     for (int n = 1; n <= lines; ++n) {
         const std::size_t at = static_cast<std::size_t>(n) * RecordLength;
         std::string_view record = all.substr(std::min(at, all.size()), RecordLength);
@@ -126,20 +133,39 @@ std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRo
             whole.resize(RecordLength, '\0');
             record = whole;
         }
-        if (!IsUnusedRecord(record)) flights.push_back(FlightOfRecord(record, year, n, roles, yearRoles));
+        if (IsUnusedRecord(record)) continue;
+        ReadFlight(record, year, n, roles, yearRoles, f);
+        each(f);
     }
+}
+
+}  // namespace
+
+Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles) {
+    Flight f;
+    ReadFlight(record, year, line, roles, yearRoles, f);
+    return f;
+}
+
+std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRoles* roles, int year) {
+    const std::optional<std::string> bytes = folder.YearBytes(year);
+    if (!bytes) return std::nullopt;
+    std::vector<Flight> flights;
+    Flight f;
+    ForEachRecordedFlight(*bytes, year, roles, f, [&](const Flight& each) { flights.push_back(each); });
     return flights;
 }
 
 void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vector<int>& years,
                    const std::function<void(const Flight&)>& each, const std::function<void(int year)>& missing) {
+    Flight f;
     for (int year : years) {
-        const auto flights = ReadFlights(folder, roles, year);
-        if (!flights) {
+        const std::optional<std::string> bytes = folder.YearBytes(year);
+        if (!bytes) {
             if (missing) missing(year);
             continue;
         }
-        for (const Flight& f : *flights) each(f);
+        ForEachRecordedFlight(*bytes, year, roles, f, each);
     }
 }
 

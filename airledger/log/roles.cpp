@@ -221,21 +221,52 @@ bool LogRoles::ModelOnList(std::string_view listName, std::string_view modelFiel
                        [&](const std::string& e) { return ListMatches(e, model); });
 }
 
-bool LogRoles::RemarksHold(std::string_view remarksField, Event event) const {
-    // Words are looked for between non-letters, so "HOLD" is not found in
-    // "HOLDEN" and "BFR" not in "BFRS".
-    std::string remarks = Upper(remarksField);
-    for (char& c : remarks)
+namespace {
+
+// A text as words are compared in it: upper case, every character but a
+// letter or digit a blank.
+std::string WordForm(std::string_view text) {
+    std::string form = Upper(text);
+    for (char& c : form)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
-    remarks = " " + remarks + " ";
-    for (const std::string& w : EventWords(event)) {
-        std::string word = Upper(w);
-        for (char& c : word)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
+    return form;
+}
+
+// Words are looked for between non-letters, so "HOLD" is not found in
+// "HOLDEN" and "BFR" not in "BFRS". `remarks` is in WordForm, with a blank
+// at each end.
+bool HoldsAWord(const std::string& remarks, const std::vector<std::string>& words) {
+    for (const std::string& w : words) {
+        const std::string word = WordForm(w);
         if (word.find_first_not_of(' ') == std::string::npos) continue;
         if (remarks.find(" " + word + " ") != std::string::npos) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool LogRoles::RemarksHold(std::string_view remarksField, Event event) const {
+    return HoldsAWord(" " + WordForm(remarksField) + " ", EventWords(event));
+}
+
+std::bitset<EventCount> LogRoles::EventsIn(std::string_view remarksField) const {
+    std::bitset<EventCount> events;
+    // Fill and blanks hold no word.
+    if (remarksField.find_first_not_of(" _") == std::string_view::npos) return events;
+    const std::string remarks = " " + WordForm(remarksField) + " ";
+    for (int e = 0; e < EventCount; ++e)
+        if (HoldsAWord(remarks, EventWords(static_cast<Event>(e)))) events.set(static_cast<std::size_t>(e));
+    return events;
+}
+
+void LogRoles::ListsHolding(std::string_view modelField, std::vector<std::string_view>& lists) const {
+    lists.clear();
+    const std::string model = ModelKey(modelField);
+    if (model.empty()) return;
+    for (const auto& [name, models] : lists_)
+        if (std::any_of(models.begin(), models.end(), [&](const std::string& e) { return ListMatches(e, model); }))
+            lists.push_back(name);
 }
 
 void LogRoles::Assign(const Assignment& a) {

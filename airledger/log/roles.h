@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <string>
@@ -129,6 +130,10 @@ public:
     // Whether a REMARKS field (column 4, as stored) holds a word or phrase
     // of the event (whole words, any case).
     bool RemarksHold(std::string_view remarksField, Event event) const;
+    // The events a REMARKS field holds, and the lists (by name, as the
+    // roles hold them) a MAKE & MODEL field is on, each asked once.
+    std::bitset<EventCount> EventsIn(std::string_view remarksField) const;
+    void ListsHolding(std::string_view modelField, std::vector<std::string_view>& lists) const;
 
     const std::vector<std::string>& EventWords(Event event) const {
         return eventWords_[static_cast<std::size_t>(event)];

@@ -16,22 +16,20 @@ namespace air::ledger {
 
 namespace {
 
-void WriteNumber(std::ostream& out, double value) {
+// NumberCell and CsvField, appended to a row.
+void AppendNumber(std::string& row, double value) {
     if (value == 0) {
-        out << '0';
+        row += '0';
         return;
     }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.write(buf, r.ptr - buf);
+    row.append(buf, r.ptr);
 }
 
-void WriteCsvField(std::ostream& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out << text;
-        return;
-    }
-    out << CsvField(text);
+void AppendCsvField(std::string& row, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) row += text;
+    else row += CsvField(text);
 }
 
 }  // namespace
@@ -96,28 +94,35 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
     for (const std::string& h : header) row[h] = nullptr;
     JsonRows rows;
 
+    std::string line;  // a CSV row, written whole
     if (format == ExportFormat::Csv) {
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (i) out << ',';
-            WriteCsvField(out, header[i]);
+            if (i) line += ',';
+            AppendCsvField(line, header[i]);
         }
-        out << "\r\n";
+        line += "\r\n";
+        out << line;
     } else {
         out << rows.Open();
     }
     ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
         if (format == ExportFormat::Csv) {
-            out << f.year << ',' << f.line << ',';
-            WriteCsvField(out, f.DateText());
+            line.clear();
+            line += std::to_string(f.year);
+            line += ',';
+            line += std::to_string(f.line);
+            line += ',';
+            AppendCsvField(line, f.DateText());
             for (int c = 2; c < FirstNumericColumn; ++c) {
-                out << ',';
-                WriteCsvField(out, f.text[static_cast<std::size_t>(c)]);
+                line += ',';
+                AppendCsvField(line, f.text[static_cast<std::size_t>(c)]);
             }
             for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-                out << ',';
-                WriteNumber(out, f.value[static_cast<std::size_t>(c)]);
+                line += ',';
+                AppendNumber(line, f.value[static_cast<std::size_t>(c)]);
             }
-            out << "\r\n";
+            line += "\r\n";
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
             return;
         }
         auto value = row.begin();

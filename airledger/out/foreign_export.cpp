@@ -23,11 +23,14 @@ namespace {
 std::string Amount(double v) { return Cents(v) == 0 ? std::string() : NumberCell(Cents(v)); }
 
 void WriteRow(std::ostream& out, const std::vector<std::string>& fields) {
+    std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) out << ',';
-        out << CsvField(fields[i]);
+        if (i) row += ',';
+        if (fields[i].find_first_of(",\"\r\n") == std::string::npos) row += fields[i];
+        else row += CsvField(fields[i]);
     }
-    out << "\r\n";
+    row += "\r\n";
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
 }
 
 // Every flight of the years that has a date, a year at a time; a line
