@@ -102,6 +102,21 @@ const Command CommandRows[] = {
       {"to", "DATE", "the last day of the period (with --by)"},
       {"last", "N", "the last N days (30d) or months (6m), up to today"}},
      false, RunTotals},
+    {"report", "the log as one HTML page with charts",
+     "[--from DATE] [--to DATE] [--on yyyy-mm-dd] [-o FILE.html] [--dir DIR]",
+     "One self-contained HTML file (no network resource, no script; inline SVG\n"
+     "charts) of the pilot and the period: the lifetime totals (as totals), flight\n"
+     "time per month over the period (training devices apart) and per year over\n"
+     "the whole log, flight time by make & model and by class, the last flights,\n"
+     "the standing on the day (as status) with the days each currency has left,\n"
+     "the experience table (as experience) and the shortfalls of the next FAA\n"
+     "rating (as progress). Every chart has its numbers in a table under it. The\n"
+     "print styles fit the page to the system's paper size. The period is the\n"
+     "first to the last month of the log unless --from or --to say otherwise.\n",
+     {{"from", "DATE", "the first day of the period"},
+      {"to", "DATE", "the last day of the period"},
+      {"on", "DATE", "the day of the standing (default: today)"}},
+     false, RunReport},
     {"progress", "how far the log is from a certificate or rating",
      "[RATING] [--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
      "                          [-o FILE] [--dir DIR]",

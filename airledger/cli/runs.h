@@ -22,6 +22,7 @@ int RunBackup(const Invocation& inv, LedgerIo& io);
 // reports/report_commands.cpp
 int RunTotals(const Invocation& inv, LedgerIo& io);
 int RunProgress(const Invocation& inv, LedgerIo& io);
+int RunReport(const Invocation& inv, LedgerIo& io);
 int RunCurrency(const Invocation& inv, LedgerIo& io);
 int RunStatus(const Invocation& inv, LedgerIo& io);
 int RunExperience(const Invocation& inv, LedgerIo& io);

@@ -22,6 +22,7 @@
 
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
+#include "cp437.h"
 #include "text.h"
 
 namespace air::ledger {
@@ -277,7 +278,7 @@ const RatingInfo& InfoOf(Rating rating) {
 
 ProgressReport BuildProgress(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles, Rating rating,
                              const Date& on) {
-    ProgressReport report{InfoOf(rating), on, Trimmed(titles.pilotName), {}, {}, {}, {}};
+    ProgressReport report{InfoOf(rating), on, Cp437ToUtf8(Trimmed(titles.pilotName)), {}, {}, {}, {}};
     const std::vector<Row>& rows = RowsOf(rating);
 
     // The SEP class rating is revalidated by the 12 months before it expires.

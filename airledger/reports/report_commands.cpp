@@ -1,4 +1,4 @@
-// The report commands: totals, progress, currency, status, experience and check.
+// The report commands: totals, progress, report, currency, status, experience and check.
 #include <optional>
 
 #include "airledger/cli/command_line.h"
@@ -10,7 +10,9 @@
 #include "airledger/reports/check.h"
 #include "airledger/reports/currency.h"
 #include "airledger/reports/experience.h"
+#include "airledger/out/paper_size.h"
 #include "airledger/reports/progress.h"
+#include "airledger/reports/report.h"
 #include "airledger/reports/status.h"
 #include "airledger/reports/totals.h"
 #include "airledger/reports/totals_by.h"
@@ -66,6 +68,24 @@ int RunTotals(const Invocation& inv, LedgerIo& io) {
                             : format == "json" ? GroupedFormat::Json
                                                : GroupedFormat::Text;
     WriteOutput(inv, io, GroupedTotalsText(BuildGroupedTotals(folder, roles, *by, period), titles, f, time));
+    return ExitOk;
+}
+
+int RunReport(const Invocation& inv, LedgerIo& io) {
+    ReportQuery q;
+    q.from = DateOption(inv, "from");
+    q.to = DateOption(inv, "to");
+    if (q.from && q.to && *q.to < *q.from) throw UsageError("--to is before --from");
+    q.on = OnOption(inv, io);
+    const SystemSheet paper = SystemPaper();
+    if (!paper.warning.empty()) io.err << "airledger: warning: " << paper.warning << "\n";
+    constexpr double MmPerPoint = 25.4 / 72;
+    q.pageWidthMm = paper.sheet.size.width * MmPerPoint;
+    q.pageHeightMm = paper.sheet.size.height * MmPerPoint;
+    LedgerFolder folder(FolderOption(inv), &io.err);
+    const TitleSet titles = folder.Titles();
+    const LogRoles roles = LoadRoles(folder, titles);
+    WriteOutput(inv, io, HtmlReport(folder, titles, roles, q));
     return ExitOk;
 }
 

@@ -350,23 +350,6 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
 
 namespace {
 
-std::string StandingText(const StatusItem& item, const Date& on) {
-    switch (item.standing) {
-    case Standing::Current: return "current through " + IsoText(*item.through);
-    case Standing::Expiring: {
-        const long left = DayNumber(*item.through) - DayNumber(on);
-        return "current through " + IsoText(*item.through) + "  WARNING: " +
-               (left == 0 ? std::string("ends today") : "ends in " + Plural(static_cast<double>(left), "day", "days"));
-    }
-    case Standing::Grace:
-        return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1)) + "; grace period through " +
-               IsoText(*item.graceThrough);
-    case Standing::Lapsed: return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1));
-    case Standing::NoRecord: return "NOT CURRENT";
-    }
-    return {};
-}
-
 const char* StandingWord(Standing s) {
     switch (s) {
     case Standing::Current: return "current";
@@ -429,6 +412,23 @@ std::string StatusJson(const StatusReport& r) {
         o["detail"] = item.detail;
     }
     return JsonDocument(report);
+}
+
+std::string StandingText(const StatusItem& item, const Date& on) {
+    switch (item.standing) {
+    case Standing::Current: return "current through " + IsoText(*item.through);
+    case Standing::Expiring: {
+        const long left = DayNumber(*item.through) - DayNumber(on);
+        return "current through " + IsoText(*item.through) + "  WARNING: " +
+               (left == 0 ? std::string("ends today") : "ends in " + Plural(static_cast<double>(left), "day", "days"));
+    }
+    case Standing::Grace:
+        return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1)) + "; grace period through " +
+               IsoText(*item.graceThrough);
+    case Standing::Lapsed: return "NOT CURRENT since " + IsoText(AddDays(*item.through, 1));
+    case Standing::NoRecord: return "NOT CURRENT";
+    }
+    return {};
 }
 
 }  // namespace air::ledger

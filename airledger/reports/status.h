@@ -44,6 +44,8 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
                          TimeFormat time);
 
 std::string StatusText(const StatusReport& report);
+// An item's standing in words ("current through 2027-05-31  WARNING: ends in 12 days").
+std::string StandingText(const StatusItem& item, const Date& on);
 std::string StatusJson(const StatusReport& report);
 
 // Calendar months: the last day of the month `months` after the month of a
