@@ -53,6 +53,9 @@ void DrawNotes(Airtitle& at);
 void ProcessSweep(Console& console);
 // The text of a column's value field as the screen shows it.
 std::string ValueField(int column, double total);
+// Whether the field can show the total's whole part (a value of a converted
+// or hand-made CENTURY.LGG may be wider than its field).
+bool FieldShows(int column, double total);
 // Ends the run: the last screen is left for the terminal to show once the
 // program's own screen is gone.
 [[noreturn]] void EndTitleProgram(Airtitle& at, int status);

@@ -38,8 +38,15 @@ void LoadPreviousTotals(Airtitle& at) {
 }
 
 void SavePreviousTotals(Airtitle& at) {
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        at.Total(c) = CellValue(at.screenValues[static_cast<std::size_t>(c)]);
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const std::string& typed = at.screenValues[static_cast<std::size_t>(c)];
+        // A value its field cannot show (the last characters of 12345678)
+        // is kept as stored while the field stands as it was drawn: reading
+        // the cut digits back would change the total the pilot never
+        // touched.
+        if (!FieldShows(c, at.Total(c)) && typed == ValueField(c, at.Total(c))) continue;
+        at.Total(c) = CellValue(typed);
+    }
     double costTotal = 0;
     for (int c = FirstCostColumn; c <= LastCostColumn; ++c) costTotal += at.Total(c);
     at.Total(CostTotalColumn) = costTotal;

@@ -106,22 +106,51 @@ void FillNoteLines(Airtitle& at) {
     n[14] = "*FUEL, MISC & MAINT/RENTAL dedicated to Expense $";
 }
 
-std::string ValueField(int column, double total) {
+namespace {
+
+// The whole part and the tenth an hours field shows. Tenths that round to
+// ten are carried into the whole part (2.96 shows as 3.0, not 2.1), as the
+// printed totals page carries them.
+struct HoursParts {
+    double whole, tenths;
+};
+HoursParts HoursFieldParts(double total) {
     // The whole part is taken toward zero, so a negative total shows the
     // same digits as a positive one and reads back as it was typed.
-    const double whole = std::trunc(total);
-    if (!IsHoursColumn(column)) {
-        const Precision p = column >= FirstCostColumn ? Precision::Double : Precision::Single;
-        return Last("      " + NumberText(whole, p), ValueWidth);
+    HoursParts p{std::trunc(total), 0};
+    p.tenths = std::round((total - p.whole) * 10);
+    if (std::fabs(p.tenths) == 10) {
+        p.whole += p.tenths / 10;
+        p.tenths = 0;
     }
-    std::string wholeText = NumberText(whole, Precision::Single);
+    return p;
+}
+
+Precision FieldPrecision(int column) { return column >= FirstCostColumn ? Precision::Double : Precision::Single; }
+
+}  // namespace
+
+std::string ValueField(int column, double total) {
+    if (!IsHoursColumn(column))
+        return Last("      " + NumberText(std::trunc(total), FieldPrecision(column)), ValueWidth);
+    const HoursParts p = HoursFieldParts(total);
+    std::string wholeText = NumberText(p.whole, Precision::Single);
     // A total between -1 and 0 keeps its sign, which a whole part of 0
     // would otherwise drop.
-    if (total < 0 && whole == 0) wholeText = "-0";
-    const double tenths = std::round((total - whole) * 10);
-    const std::string tenthsText = NumberText(tenths, Precision::Single);
+    if (total < 0 && p.whole == 0) wholeText = "-0";
+    const std::string tenthsText = NumberText(p.tenths, Precision::Single);
     const auto digit = tenthsText.find_first_of("0123456789");
     return Last("     " + wholeText, 5) + "." + tenthsText.substr(digit, 1);
+}
+
+bool FieldShows(int column, double total) {
+    // The whole part's digits (and sign) must fit: the leading blank that
+    // NumberText gives a positive number is no digit.
+    const bool hours = IsHoursColumn(column);
+    const double whole = hours ? HoursFieldParts(total).whole : std::trunc(total);
+    const std::string digits = Trimmed(NumberText(whole, hours ? Precision::Single : FieldPrecision(column)));
+    const std::size_t room = hours ? 5 : ValueWidth;
+    return digits.size() <= room && digits.find_first_not_of("-0123456789") == std::string::npos;
 }
 
 void DrawTitleRow(Airtitle& at, int row) {

@@ -142,6 +142,10 @@ TEST(AirtitleEditor, ValueFieldsShowWholeCountsAndDollarsAndHoursToATenth) {
         {27, 99999.9f, "99999.9"}, {26, 12.3f, "   12.3"},    {28, 99.99, "     99"},
         {30, 1200.5, "   1200"},   {10, -12.5, "  -12.5"},    {10, -0.5, "   -0.5"},
         {7, -3, "     -3"},
+        // Tenths that round to ten carry into the whole part.
+        {11, 2.96f, "    3.0"},    {10, 9.96, "   10.0"},     {10, -2.96, "   -3.0"},
+        // Wider than the field: the last characters, as the DOS screen did.
+        {10, 123456.5, "23456.5"}, {30, 12345678, "2345678"},
     };
     // clang-format on
     for (const Field& f : fields) {
@@ -149,6 +153,11 @@ TEST(AirtitleEditor, ValueFieldsShowWholeCountsAndDollarsAndHoursToATenth) {
         SCOPED_TRACE(f.total);
         EXPECT_EQ(ValueField(f.column, f.total), f.shown);
     }
+    EXPECT_TRUE(FieldShows(9, 1234567));
+    EXPECT_TRUE(FieldShows(27, 99999.9));
+    EXPECT_FALSE(FieldShows(9, 12345678));
+    EXPECT_FALSE(FieldShows(27, 99999.96));  // carried to 100000.0
+    EXPECT_FALSE(FieldShows(30, 12345678));
 }
 
 }  // namespace

@@ -224,6 +224,37 @@ TEST(AirtitleRun, EndAtOnceRewritesWhatIsShown) {
     EXPECT_EQ(back[31], 1299);
 }
 
+// Values of a converted or hand-made CENTURY.LGG that the fields cannot
+// show whole: tenths that round to ten are carried (2.96 shows and stores
+// 3.0, not 2.1), and a value wider than its field is kept as stored unless
+// the pilot types over that field.
+TEST(AirtitleRun, ValuesWiderThanTheirFieldAreKeptUnlessEdited) {
+    CaptureMachine cm;
+    auto& m = cm.m;
+    m.dir.Write("LOGTITLE.LGG", TitleFile("Pat Flyer", "ATP 42", DefaultTitles()));
+    ColumnTotals old{};
+    old[10] = 123456.5;  // edited below
+    old[11] = 2.96;
+    old[12] = 123456.5;
+    old[30] = 12345678;
+    m.dir.Write("CENTURY.LGG", BuildCenturyRecord(old, old[30]));
+    m.console.Extended(scan::Down).Extended(scan::Down).Extended(scan::Down).Press(ch::Tab).Type("   77.7");
+    m.console.Extended(scan::End);
+    ASSERT_TRUE(m.Run(RunAirtitle).ended);
+
+    auto shown = [&](int row) { return m.console.Screen().RowBytes(row).substr(12, 7); };
+    EXPECT_EQ(shown(4), "   77.7");
+    EXPECT_EQ(shown(5), "    3.0");
+    EXPECT_EQ(shown(6), "23456.5");
+    EXPECT_EQ(shown(24), "2345678");
+    const ColumnTotals stored = ReadRecord1(m.dir);
+    EXPECT_EQ(stored[10], static_cast<double>(77.7f));
+    EXPECT_EQ(stored[11], 3);
+    EXPECT_EQ(stored[12], 123456.5);
+    EXPECT_EQ(stored[30], 12345678);
+    EXPECT_EQ(stored[31], 12345678);
+}
+
 // The three dollar fields typed as 1200, 300 and 4500 store the cost total
 // 6000; typing the last value cell of row 24 wraps to the top with the wrap
 // tone.
