@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
+#include "airledger/log/hours_text.h"
 #include "airledger/out/export.h"
+#include "centlog.h"
 #include "mbf.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
@@ -278,6 +280,36 @@ TEST(LedgerTotals, HoursAsHoursAndMinutes) {
         << r.out;
     const Outcome text = Ledger(f.dir, {"totals", "--time", "hhmm"});
     EXPECT_NE(text.out.find("\nLifetime          1005:18    385.00"), std::string::npos) << text.out;
+}
+
+// Carried-forward totals from a paper log kept in hours and minutes are no
+// tenths: the minutes come from the value itself, and decimal rounds halves
+// the same way whatever the binary fraction. A damaged value prints as a
+// large number, never as an overflow.
+TEST(LedgerTotals, CarriedForwardValuesThatAreNoTenths) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    ColumnTotals carried{};
+    carried[10] = 1.25;
+    carried[11] = 12.05;
+    carried[12] = 0.04;
+    carried[13] = 1.7e38;
+    dir.Write("CENTURY.LGG", BuildCenturyRecord(carried, 0));
+    struct Case {
+        const char* time;
+        const char* row;
+    } const cases[] = {
+        {"hhmm", "Carried forward,0,0,0,1:15,12:03,0:02,16666666666666:40"},
+        {"decimal", "Carried forward,0,0,0,1.3,12.1,0,1e+14,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        const Outcome r = Ledger(dir, {"totals", "--format", "csv", "--time", c.time});
+        ASSERT_EQ(r.status, ExitOk) << r.err;
+        EXPECT_NE(r.out.find(std::string("\r\n") + c.row), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(HoursText(-1.25, TimeFormat::HoursMinutes), "-1:15");
+    EXPECT_EQ(HoursText(-1e300, TimeFormat::Decimal), "-100000000000000.0");
 }
 
 TEST(LedgerTotals, TextTableInBlocksThatFitEightyColumns) {

@@ -1,6 +1,7 @@
 // Hours in tenths or in hours and minutes.
 #include "airledger/log/hours_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,13 +19,24 @@ bool ParseTimeFormat(std::string_view text, TimeFormat& format) {
     return false;
 }
 
+long long RoundedClamped(double value) {
+    // Far beyond any sum a log can hold and well inside a long long, so a
+    // damaged value (1.7e38 from a broken century record) prints as a large
+    // number rather than as the overflow of the conversion.
+    constexpr double Limit = 1e15;
+    if (std::isnan(value)) return 0;
+    return std::llround(std::clamp(value, -Limit, Limit));
+}
+
 std::string HoursText(double hours, TimeFormat format) {
-    const long long tenths = std::llround(hours * 10);
+    // Hours and minutes from the value itself, not from its tenths: a
+    // carried-forward 1.25 is 1:15, and 0.04 is 0:02.
+    const long long steps = RoundedClamped(hours * (format == TimeFormat::HoursMinutes ? 60 : 10));
     char buf[48];
-    const char* sign = tenths < 0 ? "-" : "";
-    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    const char* sign = steps < 0 ? "-" : "";
+    const long long magnitude = steps < 0 ? -steps : steps;
     if (format == TimeFormat::HoursMinutes)
-        std::snprintf(buf, sizeof buf, "%s%lld:%02lld", sign, magnitude / 10, magnitude % 10 * 6);
+        std::snprintf(buf, sizeof buf, "%s%lld:%02lld", sign, magnitude / 60, magnitude % 60);
     else std::snprintf(buf, sizeof buf, "%s%lld.%lld", sign, magnitude / 10, magnitude % 10);
     return buf;
 }

@@ -1,6 +1,7 @@
 // Hours as the reports write them: decimal tenths as the log keeps them
-// ("1.5"), or hours and minutes ("1:30"). A tenth is six minutes, so the
-// minutes are exact for every value the log can hold.
+// ("1.5"), or hours and minutes ("1:30"). The minutes come from the value
+// itself: a line holds tenths (six minutes each), but a total carried
+// forward from a paper log may hold any fraction (1234.25).
 #pragma once
 
 #include <string>
@@ -18,7 +19,12 @@ bool ParseTimeFormat(std::string_view text, TimeFormat& format);
 // never -0.
 double Cents(double value);
 
-// Hours rounded to the tenth: "12.3" (decimal) or "12:18".
+// Hours rounded to the tenth, "12.3" (decimal), or to the minute, "12:18"
+// (halves away from zero in both).
 std::string HoursText(double hours, TimeFormat format);
+
+// A value rounded to a whole number (halves away from zero), clamped first
+// so that no value, however damaged, overflows the conversion.
+long long RoundedClamped(double value);
 
 }  // namespace air::ledger

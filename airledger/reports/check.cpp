@@ -17,13 +17,13 @@ namespace air::ledger {
 
 namespace {
 
-long Tenths(double hours) { return std::lround(hours * 10); }
+long long Tenths(double hours) { return RoundedClamped(hours * 10); }
 
 std::string Number(int column, double value) {
-    if (column <= LastCountColumn) return std::to_string(std::lround(value));
+    if (column <= LastCountColumn) return std::to_string(RoundedClamped(value));
     if (column >= FirstCostColumn) {
         char buf[48];
-        std::snprintf(buf, sizeof buf, "%.2f", std::nearbyint(value * 100) / 100);
+        std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(RoundedClamped(value * 100)) / 100);
         return buf;
     }
     return HoursText(value, TimeFormat::Decimal);
@@ -118,7 +118,7 @@ void CheckFlight(const TitleSet& titles, const CheckColumns& k, const Flight& f,
     if (!k.landings.empty() && !k.nightLandings.empty()) {
         const double all = Sum(f, k.landings);
         const double atNight = Sum(f, k.nightLandings);
-        if (std::lround(atNight) > std::lround(all))
+        if (RoundedClamped(atNight) > RoundedClamped(all))
             find("more night landings (" + SumText(titles, f, k.nightLandings, atNight) + ") than landings (" +
                  SumText(titles, f, k.landings, all) + ")");
     }
@@ -140,9 +140,9 @@ void CheckCentury(const TitleSet& titles, int year, const ColumnTotals& log, con
         const double theirs = stored[static_cast<std::size_t>(c)];
         // Counts and hours are stored as singles of the sums; money as
         // doubles.
-        const bool same = c <= TotalTimeColumn ? static_cast<float>(mine) == static_cast<float>(theirs) ||
-                                                     std::lround(mine * 10) == std::lround(theirs * 10)
-                                               : std::lround(mine * 100) == std::lround(theirs * 100);
+        const bool same = c <= TotalTimeColumn
+                              ? static_cast<float>(mine) == static_cast<float>(theirs) || Tenths(mine) == Tenths(theirs)
+                              : RoundedClamped(mine * 100) == RoundedClamped(theirs * 100);
         if (same) continue;
         differences += (differences.empty() ? "" : "; ") + Name(titles, c) + " " + Number(c, theirs) +
                        " in the record, " + Number(c, mine) + " in the log";

@@ -117,18 +117,18 @@ bool Empty(const Values& v) {
     return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
 }
 
-double Tenths(double v) { return std::nearbyint(v * 10) / 10; }
-
-// The number a cell of the CSV or JSON shows: counts whole, hours to the tenth.
+// The number a cell of the CSV or JSON shows: counts whole, hours to the
+// tenth (halves away from zero, as HoursText rounds; clamped first).
 double CellNumber(double v, int column) {
-    if (Columns[column].count) return std::nearbyint(v);
-    const double r = Tenths(v);
+    const double r = Columns[column].count ? static_cast<double>(RoundedClamped(v))
+                                           : static_cast<double>(RoundedClamped(v * 10)) / 10;
     return r == 0 ? 0 : r;
 }
 
 std::string Cell(const std::optional<double>& v, int column, TimeFormat time, bool table) {
     if (!v) return table ? "-" : "";
-    if (!Columns[column].count && (table || time == TimeFormat::HoursMinutes)) return HoursText(Tenths(*v), time);
+    // Hours and minutes from the value itself (HoursText), not from its tenths.
+    if (!Columns[column].count && (table || time == TimeFormat::HoursMinutes)) return HoursText(*v, time);
     return NumberCell(CellNumber(*v, column));
 }
 

@@ -27,8 +27,10 @@ constexpr int TextWidth = 80;
 bool IsMoney(int column) { return column >= FirstCostColumn; }
 
 double Rounded(int column, double value) {
+    // Halves away from zero, as HoursText rounds: 1.25 is 1.3 as 12.05 is
+    // 12.1.
     const double steps = IsMoney(column) ? 100 : 10;
-    const double r = std::nearbyint(value * steps) / steps;
+    const double r = static_cast<double>(RoundedClamped(value * steps)) / steps;
     return r == 0 ? 0 : r;  // no "-0.0"
 }
 
@@ -42,8 +44,9 @@ std::string ColumnHeading(const TitleSet& titles, int column) {
 }
 
 std::string TotalText(int column, double value, bool fixed, TimeFormat time) {
+    // Minutes from the value itself: a carried-forward 1.25 is 1:15.
+    if (time == TimeFormat::HoursMinutes && column >= 10 && column <= TotalTimeColumn) return HoursText(value, time);
     const double r = Rounded(column, value);
-    if (time == TimeFormat::HoursMinutes && column >= 10 && column <= TotalTimeColumn) return HoursText(r, time);
     if (!fixed) return NumberCell(r);
     char buf[64];
     if (IsMoney(column)) std::snprintf(buf, sizeof buf, "%.2f", r);
