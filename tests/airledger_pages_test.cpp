@@ -241,3 +241,73 @@ TEST(LedgerPages, AYearWithoutItsFileEndsTheRunLeavingNothing) {
 
 }  // namespace
 }  // namespace air::ledger
+
+namespace air::ledger {
+namespace {
+
+// Two years of few lines: 1987 a flight and a helicopter flight, its
+// century record 10 hours above its lines (a stale record); 1988 a
+// flight and a session in a training device with instruction.
+struct TwoYearFolder {
+    test::TempDir dir;
+    TwoYearFolder() {
+        dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+        dir.Write("LOG1987.LGG", test::LedgerYearFile(
+                                     {
+                                         test::Logged("05/01", "C172", {{7, 1}, {10, 1.0}, {14, 1.0}, {27, 1.0}}),
+                                         test::Logged("05/02", "R22", {{7, 2}, {10, 0.7}, {18, 0.7}, {27, 0.7}}),
+                                     },
+                                     301, 2));
+        test::FixtureLine device = test::Logged("03/01", "FNPT2", {{12, 1.5}, {21, 1.5}, {27, 1.5}}, "ILS");
+        device.tail = "UK123";
+        dir.Write("LOG1988.LGG",
+                  test::LedgerYearFile(
+                      {test::Logged("02/01", "C172", {{7, 3}, {10, 1.2}, {14, 1.2}, {27, 1.2}}), device}, 301, 2));
+        ColumnTotals carried{}, stale{};
+        carried[27] = 100;
+        carried[10] = 100;
+        stale[27] = 11.7;  // the lines hold 1.7
+        stale[10] = 11.7;
+        stale[7] = 3;
+        stale[14] = 1.0;
+        stale[18] = 0.7;
+        dir.Write("CENTURY.LGG",
+                  BuildCenturyRecord(carried, 0) + std::string(86 * 116, '\0') + BuildCenturyRecord(stale, 0));
+    }
+};
+
+// AMC1 FCL.050 (a)(2) and (a)(3): the time of flight and the FSTD session
+// kept apart; every page follows from the page before across the years;
+// the page numbers run on through the book.
+TEST(LedgerPages, EachPageFollowsFromThePageBeforeAcrossTheYears) {
+    TwoYearFolder f;
+    const Outcome r = test::RunLedgerOn(f.dir, {"pages", "1987", "1988", "-o", f.dir.File("p.pdf")});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(r.err,
+              "airledger: warning: 1987: CENTURY.LGG record 88 does not equal the year's totals: PIC 11.7 in the "
+              "record, 1.7 in the log; TT 11.7 in the record, 1.7 in the log; the pages carry the year's lines on\n");
+    const std::vector<std::string> pages = PageTexts(f.dir, "p.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("1987 +page 1 of 2"))) << pages[0];
+    EXPECT_TRUE(std::regex_search(pages[1], std::regex("1988 +page 2 of 2"))) << pages[1];
+    // SP SE, SP ME, total, day and night landings, night, IFR, PIC,
+    // co-pilot, dual, instructor, FSTD time.
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(TotalRow(pages[0], "Total this page"),
+              (Row{"1.7", "0.0", "1.7", "3", "0", "0.0", "0.0", "1.7", "0.0", "0.0", "0.0", "0.0"}));
+    EXPECT_EQ(TotalRow(pages[0], "Total time"),
+              (Row{"1.7", "0.0", "101.7", "3", "0", "0.0", "0.0", "101.7", "0.0", "0.0", "0.0", "0.0"}));
+    EXPECT_EQ(TotalRow(pages[1], "Total from previous pages"), TotalRow(pages[0], "Total time"));
+    // The session: no time of flight and no dual, its date and device in
+    // the FSTD columns, its instruction in the remarks.
+    EXPECT_EQ(TotalRow(pages[1], "Total this page"),
+              (Row{"1.2", "0.0", "1.2", "3", "0", "0.0", "0.0", "1.2", "0.0", "0.0", "0.0", "1.5"}));
+    EXPECT_TRUE(std::regex_search(pages[1], std::regex(R"(01/03/88 +FNPT2 UK123 +1\.5 +ILS FSTD instruction 1\.5)")))
+        << pages[1];
+    // The helicopter's time is single-pilot single-engine time.
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex(R"(02/05/87 +KPAO +KPAO +R22 +0\.7 +0\.7 +2 +0\.7)")))
+        << pages[0];
+}
+
+}  // namespace
+}  // namespace air::ledger

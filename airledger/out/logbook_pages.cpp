@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
+#include "airledger/out/export.h"
 #include "airledger/out/pdf_document.h"
 #include "airledger/out/pdf_render.h"
+#include "airledger/reports/check.h"
 #include "centlog.h"
 #include "column_layout.h"
 #include "cp437.h"
@@ -30,6 +34,13 @@ namespace {
 
 using Values = ColumnTotals;  // indexed by log column, 7 to 30
 
+// What a column holds for a line.
+enum class Holds {
+    Any,     // every line (the US layout's own columns, remarks)
+    Flight,  // flights only: a session in a training device leaves it empty
+    Device,  // device sessions only
+};
+
 struct PageColumn {
     std::string heading;
     double width = 0;  // points
@@ -37,7 +48,26 @@ struct PageColumn {
     bool hours = false;
     std::function<std::string(const Flight&)> text;                // text columns
     std::function<double(const Values&, const YearRoles&)> value;  // numeric columns: values of a year
+    Holds holds = Holds::Any;
 };
+
+bool Empty(const PageColumn& c, const Flight& f) {
+    return (c.holds == Holds::Flight && f.device) || (c.holds == Holds::Device && !f.device);
+}
+
+Values ValuesOf(const Flight& f) {
+    Values v{};
+    std::copy(f.value.begin(), f.value.end(), v.begin());
+    return v;
+}
+
+// A column's number for one line: the AMC1 FCL.050 page keeps the time of
+// a device session ((a)(3)) apart from the time of flight ((a)(2)).
+double LineValue(const PageColumn& c, const Flight& f, const Values& v) {
+    return Empty(c, f) ? 0 : c.value(v, f.roles);
+}
+
+std::string LineText(const PageColumn& c, const Flight& f) { return Empty(c, f) ? std::string() : c.text(f); }
 
 std::string CountText(double v) {
     char buf[32];
@@ -79,40 +109,68 @@ std::vector<PageColumn> Columns(PageLayout layout, const TitleSet& titles) {
     auto field = [](int c) { return [c](const Flight& f) { return f.text[static_cast<std::size_t>(c)]; }; };
     auto none = [](const Flight&) { return std::string(); };
     std::vector<PageColumn> cols;
-    auto text = [&](std::string heading, double width, std::function<std::string(const Flight&)> f) {
-        cols.push_back({std::move(heading), width, false, false, std::move(f), {}});
+    auto text = [&](std::string heading, double width, std::function<std::string(const Flight&)> f,
+                    Holds holds = Holds::Any) {
+        cols.push_back({std::move(heading), width, false, false, std::move(f), {}, holds});
     };
     // The US page has 21 numeric columns on a letter sheet: narrower cells
     // in a smaller print.
     const double numberWidth = layout == PageLayout::Easa ? 30 : 26;
-    auto number = [&](std::string heading, bool hours, std::function<double(const Values&, const YearRoles&)> f) {
-        cols.push_back({std::move(heading), numberWidth, true, hours, {}, std::move(f)});
+    auto number = [&](std::string heading, bool hours, std::function<double(const Values&, const YearRoles&)> f,
+                      Holds holds = Holds::Any) {
+        cols.push_back({std::move(heading), numberWidth, true, hours, {}, std::move(f), holds});
     };
     if (layout == PageLayout::Easa) {
-        text("Date", 34, [](const Flight& f) { return DateText(f, PageLayout::Easa); });
-        text("Dep. place", 34, field(2));
+        // AMC1 FCL.050 (a)(2): for each flight, the date, places, type and
+        // registration, SE or ME, total time of flight; (a)(3): for each
+        // FSTD session, the type and qualification number of the device,
+        // the FSTD instruction, the date and the total time of the session.
+        constexpr Holds F = Holds::Flight;
+        text(
+            "Date", 34, [](const Flight& f) { return DateText(f, PageLayout::Easa); }, F);
+        text("Dep. place", 34, field(2), F);
         text("Dep. time", 26, none);
-        text("Arr. place", 34, field(3));
+        text("Arr. place", 34, field(3), F);
         text("Arr. time", 26, none);
-        text("Type", 38, field(5));
-        text("Registr.", 32, field(6));
-        number("SP SE", true, ByRole({Role::AirplaneSel, Role::AirplaneSes}));
-        number("SP ME", true, ByRole({Role::AirplaneMel, Role::AirplaneMes}));
+        text("Type", 38, field(5), F);
+        text("Registr.", 32, field(6), F);
+        // Single-pilot time by the engines: a helicopter or gyroplane of
+        // the log is taken as single-engine, as the log keeps no engine
+        // count for rotorcraft.
+        number("SP SE", true, ByRole({Role::AirplaneSel, Role::AirplaneSes, Role::Helicopter, Role::Gyroplane}), F);
+        number("SP ME", true, ByRole({Role::AirplaneMel, Role::AirplaneMes}), F);
         text("Multi pilot", 30, none);
-        number("Total time", true, ByRole({Role::Total}));
+        number("Total time", true, ByRole({Role::Total}), F);
         text("Name of PIC", 40, none);
-        number("Ldg day", false, ByRole({Role::Landings}, {Role::NightLandings}));
-        number("Ldg night", false, ByRole({Role::NightLandings}));
-        number("Night", true, ByRole({Role::Night}));
-        number("IFR", true, ByRole({Role::ActualInstrument}));
-        number("PIC", true, ByRole({Role::Pic}));
-        number("Co-pilot", true, ByRole({Role::Sic}));
-        number("Dual", true, ByRole({Role::DualReceived}));
-        number("Instructor", true, ByRole({Role::Instructor}));
-        text("FSTD date", 32, none);
-        text("FSTD type", 32, none);
+        number("Ldg day", false, ByRole({Role::Landings}, {Role::NightLandings}), F);
+        number("Ldg night", false, ByRole({Role::NightLandings}), F);
+        number("Night", true, ByRole({Role::Night}), F);
+        number("IFR", true, ByRole({Role::ActualInstrument}), F);
+        number("PIC", true, ByRole({Role::Pic}), F);
+        number("Co-pilot", true, ByRole({Role::Sic}), F);
+        number("Dual", true, ByRole({Role::DualReceived}), F);
+        number("Instructor", true, ByRole({Role::Instructor}), F);
+        text(
+            "FSTD date", 32, [](const Flight& f) { return DateText(f, PageLayout::Easa); }, Holds::Device);
+        text(
+            "FSTD type", 32,
+            [](const Flight& f) {
+                // The device's type and its qualification number (kept where
+                // a flight keeps the registration).
+                const std::string &type = f.text[5], &qualification = f.text[6];
+                return type + (type.empty() || qualification.empty() ? "" : " ") + qualification;
+            },
+            Holds::Device);
         number("FSTD time", true, ByRole({Role::Simulator}));
-        text("Remarks and endorsements", 0, field(4));
+        // The instruction of a session, which the pilot-function columns of
+        // the flights do not take.
+        text("Remarks and endorsements", 0, [](const Flight& f) {
+            std::string remarks = f.text[4];
+            const double dual = f.Hours(Role::DualReceived);
+            if (f.device && dual > 0)
+                remarks += (remarks.empty() ? "" : " ") + std::string("FSTD instruction ") + NumberCell(dual);
+            return remarks;
+        });
     } else {
         text("Date", 32, [](const Flight& f) { return DateText(f, PageLayout::Faa); });
         text("Make & model", 28, field(5));
@@ -129,15 +187,14 @@ std::vector<PageColumn> Columns(PageLayout layout, const TitleSet& titles) {
     return cols;
 }
 
-// The totals carried into a year: CENTURY.LGG's records 1 to year - 1900.
-Values CarriedInto(const std::optional<std::string>& century, int year) {
+// A year's record of CENTURY.LGG (1900: the totals carried forward).
+Values CenturyRecordOf(const std::optional<std::string>& century, int year) {
     Values v{};
-    if (!century) return v;
-    for (int record = 1; record <= year - 1900; ++record) {
-        const std::size_t at = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
-        if (at + CenturyRecordLength > century->size()) break;
-        AddCenturyRecord(std::string_view(*century).substr(at, CenturyRecordLength), v);
-    }
+    const std::size_t at = static_cast<std::size_t>(year - 1900) * CenturyRecordLength;
+    if (!century || at >= century->size()) return v;
+    std::string record = century->substr(at, CenturyRecordLength);
+    record.resize(CenturyRecordLength, '\0');
+    AddCenturyRecord(record, v);
     return v;
 }
 
@@ -159,6 +216,15 @@ public:
         }
         cairo_move_to(cr_, at, y);
         cairo_show_text(cr_, s.c_str());
+    }
+    // A heading in its cell: a word wider than the cell ("Instructor") is
+    // drawn smaller rather than into the next heading.
+    void Heading(double x, double y, const std::string& s, double cellWidth) {
+        cairo_set_font_size(cr_, HeadingSize);
+        cairo_text_extents_t te;
+        cairo_text_extents(cr_, s.c_str(), &te);
+        const double room = cellWidth - 3;
+        Text(x, y, s, te.x_advance > room && te.x_advance > 0 ? HeadingSize * room / te.x_advance : HeadingSize);
     }
     void Rule(double x0, double y, double x1, double weight) {
         cairo_set_line_width(cr_, weight);
@@ -212,28 +278,76 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     const std::string pilot = Cp437ToUtf8(Trimmed(titles.pilotName));
     const std::string pilotId = Cp437ToUtf8(Trimmed(titles.pilotId));
 
+    for (int year : years)
+        if (!folder.HasYear(year))
+            throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+    // Each year's first page carries on from the year before: the lines of
+    // its year file where there is one, so that every page follows from
+    // the page before it; CENTURY.LGG only for the totals carried forward
+    // (record 1) and for years kept without a file. A century record that
+    // disagrees with its year file is warned of, as check words it. The
+    // years before are read a year at a time and only their sums kept.
+    const std::vector<int> fileYears = folder.Years();
+    const int lastYear = years.empty() ? 0 : *std::max_element(years.begin(), years.end());
+    std::map<int, std::vector<double>> yearSums;  // by column of the layout
+    for (int year : fileYears) {
+        if (year >= lastYear) continue;
+        const auto flights = ReadFlights(folder, &roles, year);
+        if (!flights) continue;
+        std::vector<double>& sums = yearSums[year];
+        sums.resize(cols.size());
+        ColumnTotals log{};
+        for (const Flight& f : *flights) {
+            const Values v = ValuesOf(f);
+            for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+                log[static_cast<std::size_t>(c)] += v[static_cast<std::size_t>(c)];
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                if (cols[i].numeric) sums[i] += LineValue(cols[i], f, v);
+        }
+        if (const auto finding = CenturyFinding(titles, year, log, century.value_or(std::string()))) {
+            std::ostringstream text;
+            WriteFinding(text, *finding);
+            std::string line = text.str();
+            line.pop_back();
+            folder.Warn(line + "; the pages carry the year's lines on");
+        }
+    }
+    const int perPage = options.linesPerPage;
+    auto pagesOf = [perPage](std::size_t lines) {
+        return std::max(
+            1, static_cast<int>((lines + static_cast<std::size_t>(perPage) - 1) / static_cast<std::size_t>(perPage)));
+    };
+    // A paper logbook numbers its pages on from year to year.
+    int bookPages = 0;
+    for (int year : years)
+        bookPages += pagesOf(ReadFlights(folder, nullptr, year).value_or(std::vector<Flight>{}).size());
+
     for (int year : years) {
         const auto flights = ReadFlights(folder, &roles, year);
         if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
         const std::vector<Flight>& lines = *flights;
         std::vector<Values> values(lines.size());
-        for (std::size_t n = 0; n < lines.size(); ++n)
-            std::copy(lines[n].value.begin(), lines[n].value.end(), values[n].begin());
-        const YearRoles yearRoles = RolesOfYear(roles, year);
-        const Values carried = CarriedInto(century, year);
+        for (std::size_t n = 0; n < lines.size(); ++n) values[n] = ValuesOf(lines[n]);
         std::vector<double> previous(cols.size());
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].numeric) previous[i] = cols[i].value(carried, yearRoles);
-        const int perPage = options.linesPerPage;
-        const int pageCount = std::max(1, static_cast<int>((lines.size() + static_cast<std::size_t>(perPage) - 1) /
-                                                           static_cast<std::size_t>(perPage)));
+        for (int before = 1900; before < year; ++before) {
+            const auto file = yearSums.find(before);
+            if (before > 1900 && file != yearSums.end()) {
+                for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += file->second[i];
+                continue;
+            }
+            const Values record = CenturyRecordOf(century, before);
+            const YearRoles beforeRoles = RolesOfYear(roles, before);
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                if (cols[i].numeric) previous[i] += cols[i].value(record, beforeRoles);
+        }
+        const int pageCount = pagesOf(lines.size());
         for (int page = 0; page < pageCount; ++page) {
             ++result.pages;
             double y = Margin + 10;
             d.Text(Margin, y,
                    "PILOT LOGBOOK   " + pilot + (pilotId.empty() ? "" : "   " + pilotId) + "   " +
-                       std::to_string(year) + "   page " + std::to_string(page + 1) + " of " +
-                       std::to_string(pageCount),
+                       std::to_string(year) + "   page " + std::to_string(result.pages) + " of " +
+                       std::to_string(bookPages),
                    9);
             y += 12;
             const double tableTop = y;
@@ -242,10 +356,10 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
             for (const PageColumn& c : cols) {
                 const std::size_t blank = c.heading.find(' ');
                 if (blank != std::string::npos) {
-                    d.Text(x, y + 8, c.heading.substr(0, blank), HeadingSize);
-                    d.Text(x, y + 15, c.heading.substr(blank + 1), HeadingSize);
+                    d.Heading(x, y + 8, c.heading.substr(0, blank), c.width);
+                    d.Heading(x, y + 15, c.heading.substr(blank + 1), c.width);
                 } else {
-                    d.Text(x, y + 12, c.heading, HeadingSize);
+                    d.Heading(x, y + 12, c.heading, c.width);
                 }
                 x += c.width;
             }
@@ -261,11 +375,11 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
                     for (std::size_t i = 0; i < cols.size(); ++i) {
                         const PageColumn& c = cols[i];
                         if (c.numeric) {
-                            const double v = c.value(values[n], yearRoles);
+                            const double v = LineValue(c, lines[n], values[n]);
                             sums[i] += v;
                             d.Text(x, y + 10, Cell(c, v, options.hours, false), FontSize, true, c.width);
                         } else {
-                            d.Text(x, y + 10, c.text(lines[n]), FontSize);
+                            d.Text(x, y + 10, LineText(c, lines[n]), FontSize);
                         }
                         x += c.width;
                     }

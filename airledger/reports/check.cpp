@@ -124,8 +124,10 @@ void CheckFlight(const TitleSet& titles, const CheckColumns& k, const Flight& f,
     }
 }
 
-void CheckCentury(const TitleSet& titles, int year, const ColumnTotals& log, const std::string& century,
-                  const std::function<void(const Finding&)>& out) {
+}  // namespace
+
+std::optional<Finding> CenturyFinding(const TitleSet& titles, int year, const ColumnTotals& log,
+                                      const std::string& century) {
     const int recordNumber = year - 1899;
     const std::size_t at = static_cast<std::size_t>(recordNumber - 1) * CenturyRecordLength;
     const std::string where = "CENTURY.LGG record " + std::to_string(recordNumber);
@@ -147,14 +149,13 @@ void CheckCentury(const TitleSet& titles, int year, const ColumnTotals& log, con
         differences += (differences.empty() ? "" : "; ") + Name(titles, c) + " " + Number(c, theirs) +
                        " in the record, " + Number(c, mine) + " in the log";
     }
-    if (differences.empty()) return;
+    if (differences.empty()) return std::nullopt;
     if (missing)
-        out({year, 0,
-             where + " is empty, but the log holds totals (airbook writes it when the year is left after a change)"});
-    else out({year, 0, where + " does not equal the year's totals: " + differences});
+        return Finding{
+            year, 0,
+            where + " is empty, but the log holds totals (airbook writes it when the year is left after a change)"};
+    return Finding{year, 0, where + " does not equal the year's totals: " + differences};
 }
-
-}  // namespace
 
 int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles, const std::vector<int>& years,
              const std::function<void(const Finding&)>& out) {
@@ -190,7 +191,7 @@ int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles
             for (int c = FirstNumericColumn; c <= LastColumn; ++c)
                 log[static_cast<std::size_t>(c)] += f.value[static_cast<std::size_t>(c)];
         }
-        CheckCentury(titles, year, log, century, finding);
+        if (const auto f = CenturyFinding(titles, year, log, century)) finding(*f);
     }
     return found;
 }

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "airledger/log/ledger_folder.h"
 #include "airledger/log/roles.h"
+#include "centlog.h"
 
 namespace air::ledger {
 
@@ -30,5 +32,9 @@ int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles
 // "1988 line 3: ...", "1988: ..." for the century record.
 void WriteFinding(std::ostream& out, const Finding& finding);
 
-// "1988 line 12: ..." and "1988 CENTURY.LGG record 89: ...".
+// The finding about a year's century record, when it does not equal the
+// totals of the year's lines by column (the same text `check` gives, for
+// the pages that carry the year's lines on).
+std::optional<Finding> CenturyFinding(const TitleSet& titles, int year, const ColumnTotals& log,
+                                      const std::string& century);
 }  // namespace air::ledger
