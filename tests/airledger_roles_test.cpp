@@ -219,7 +219,7 @@ TEST(LedgerRoles, LinesTheReaderDoesNotUnderstandAreNamed) {
         {"column 31 pic", "LOGROLES.TXT line 1: \"31\" is no numeric column (7 to 30)"},
         {"\ncolumn 10 pilot", "LOGROLES.TXT line 2: \"pilot\" is no role (airledger roles --help lists them)"},
         {"column 10 landings", "LOGROLES.TXT line 1: landings are counts: columns 7 to 9 hold counts"},
-        {"column 7 pic", "LOGROLES.TXT line 1: columns 7 to 9 hold counts: landings, night-landings, approaches, holds or none"},
+        {"column 7 pic", "LOGROLES.TXT line 1: columns 7 to 9 hold counts: landings, night-landings, full-stop-landings, approaches, holds or none"},
         {"column 28 pic", "LOGROLES.TXT line 1: columns 28 to 30 hold money: fuel, cost or none"},
         {"column 10 pic since 1995", "LOGROLES.TXT line 1: write \"column NUMBER ROLE\" or \"column NUMBER ROLE from YEAR\""},
         {"column 10 pic from 95", "LOGROLES.TXT line 1: \"95\" is no year from 1900 to 2099"},

@@ -16,7 +16,7 @@ namespace {
 
 // The columns of the fixture titles.
 // clang-format off
-enum Col { Ldg = 7, NtLdg = 8, Appr = 9, Pic = 10, Dual = 12, Sel = 14, Mel = 15, Sim = 21, Day = 22, Night = 23, Tt = 27 };
+enum Col { Ldg = 7, NtLdg = 8, Appr = 9, Pic = 10, Dual = 12, Sel = 14, Mel = 15, Glider = 19, Sim = 21, Day = 22, Night = 23, Hood = 25, Tt = 27 };
 // clang-format on
 
 struct Flown {
@@ -91,28 +91,71 @@ TEST(LedgerStatus, TheEdgesOfEveryWindow) {
          "1989-01-10", "Passengers, day", "airplane multiengine land, type CE500", "current through 1989-03-31"},
         // 6 calendar months: tasks of November count through May.
         {"instrument across the year end",
-         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}}, "HOLD")}}, "", "1989-01-10",
+         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")}}, "", "1989-01-10",
          "Instrument", "Airplanes", "current through 1989-05-31"},
         {"the earliest month of the six approaches",
-         {{1988, test::Logged("08/10", "C172", {{Appr, 4}, {Sel, 1.5}, {Tt, 1.5}}, "HOLD")},
-          {1988, test::Logged("12/02", "C172", {{Appr, 2}, {Sel, 1.5}, {Tt, 1.5}})}},
+         {{1988, test::Logged("08/10", "C172", {{Appr, 4}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")},
+          {1988, test::Logged("12/02", "C172", {{Appr, 2}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}})}},
          "", "1989-01-10", "Instrument", "Airplanes", "current through 1989-02-28"},
         {"approaches in a training device",
          {{1988, test::Logged("11/15", "AATD", {{Appr, 6}, {Sim, 1.0}}, "HOLDS")}}, "", "1989-01-10", "Instrument",
          "Airplanes", "current through 1989-05-31"},
         {"grace period",
-         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}}, "HOLD")}}, "", "1989-06-01",
+         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")}}, "", "1989-06-01",
          "Instrument", "Airplanes", "NOT CURRENT since 1989-06-01; grace period through 1989-11-30"},
         {"after the grace period",
-         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}}, "HOLD")}}, "", "1989-12-01",
+         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")}}, "", "1989-12-01",
          "Instrument", "Airplanes", "NOT CURRENT since 1989-06-01"},
         {"a proficiency check restores it",
-         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}}, "HOLD")},
+         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")},
           {1989, test::Logged("12/05", "C172", {{Appr, 2}, {Sel, 1.5}, {Tt, 1.5}}, ipc)}},
          "", "1989-12-10", "Instrument", "Airplanes", "current through 1990-06-30"},
         {"no holding",
-         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}})}}, "", "1989-01-10", "Instrument",
+         {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}})}}, "", "1989-01-10", "Instrument",
          "Airplanes", "NOT CURRENT"},
+        // 61.57(c)(1): the tasks count performed and logged in actual or
+        // simulated instrument conditions; (c)(2): in a training device.
+        {"approaches with no instrument time do not count",
+         {{2026, test::Logged("11/01", "C172", {{Appr, 6}, {Sel, 1.5}, {Day, 1.5}, {Pic, 1.5}, {Tt, 1.5}},
+                              "HOLD TRACK")}},
+         "", "2026-12-01", "Instrument", "Airplanes", "NOT CURRENT"},
+        {"approaches under the hood count",
+         {{2026, test::Logged("11/01", "C172", {{Appr, 6}, {Sel, 1.5}, {Day, 1.5}, {Hood, 0.8}, {Tt, 1.5}},
+                              "HOLD TRACK")}},
+         "", "2026-12-01", "Instrument", "Airplanes", "current through 2027-05-31"},
+        // 61.57(c)(6): 3 instrument hours in flight, 1.5 of them may be in
+        // an airplane without passengers; 3 in a glider with them.
+        {"glider instrument hours, half in an airplane",
+         {{1988, test::Logged("11/15", "SGS2-32", {{Glider, 1.5}, {Hood, 1.5}, {Tt, 1.5}})},
+          {1988, test::Logged("12/01", "C172", {{Sel, 1.5}, {Hood, 1.5}, {Tt, 1.5}})}},
+         "", "1989-01-10", "Instrument", "Gliders, no passengers", "current through 1989-05-31"},
+        {"glider instrument hours with passengers are all in gliders",
+         {{1988, test::Logged("11/15", "SGS2-32", {{Glider, 1.5}, {Hood, 1.5}, {Tt, 1.5}})},
+          {1988, test::Logged("12/01", "C172", {{Sel, 1.5}, {Hood, 1.5}, {Tt, 1.5}})}},
+         "", "1989-01-10", "Instrument", "Gliders, with passengers", "NOT CURRENT"},
+        {"glider approaches are no glider experience",
+         {{1988, test::Logged("11/15", "SGS2-32", {{Appr, 6}, {Glider, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "HOLD")}},
+         "", "1989-01-10", "Instrument", "Gliders, no passengers", "NOT CURRENT"},
+        // 61.57(b) has no tailwheel clause: night landings in any airplane
+        // of the class count; 61.57(a)(1)(ii) asks full stops of the day.
+        {"night currency in a tailwheel airplane is the class's",
+         {{1989, Sel3("01/01", "PA18-15")},
+          {1989, test::Logged("01/02", "C172", {{Ldg, 3}, {NtLdg, 3}, {Sel, 1.0}, {Night, 1.0}, {Tt, 1.0}})}},
+         "list tailwheel PA18*\n", "1989-01-10", "Passengers, night", "airplane single-engine land",
+         "current through 1989-04-01"},
+        {"no tailwheel item at night",
+         {{1989, Sel3("01/01", "PA18-15")},
+          {1989, test::Logged("01/02", "C172", {{Ldg, 3}, {NtLdg, 3}, {Sel, 1.0}, {Night, 1.0}, {Tt, 1.0}})}},
+         "list tailwheel PA18*\n", "1989-01-10", "Passengers, night", "airplane single-engine land, tailwheel",
+         "no item airplane single-engine land, tailwheel"},
+        {"tailwheel full stops from their column",
+         {{1989, test::Logged("01/01", "PA18-15", {{Ldg, 3}, {Appr, 1}, {Sel, 1.0}, {Tt, 1.0}})}},
+         "list tailwheel PA18*\ncolumn 9 full-stop-landings\n", "1989-01-10", "Passengers, day",
+         "airplane single-engine land, tailwheel", "NOT CURRENT"},
+        {"tailwheel full stops from their column, enough",
+         {{1989, test::Logged("01/01", "PA18-15", {{Ldg, 4}, {Appr, 3}, {Sel, 1.0}, {Tt, 1.0}})}},
+         "list tailwheel PA18*\ncolumn 9 full-stop-landings\n", "1989-01-10", "Passengers, day",
+         "airplane single-engine land, tailwheel", "current through 1989-03-31"},
         // 24 calendar months.
         {"flight review on February 29",
          {{1988, test::Logged("02/29", "C172", {{Ldg, 3}, {Sel, 1.0}, {Tt, 1.0}}, "BFR")}}, "", "1990-02-20",
@@ -157,10 +200,38 @@ TEST(LedgerStatus, TheEdgesOfEveryWindow) {
     }
 }
 
+// What the log cannot decide is said where it decided a standing: a line
+// of two classes gives its landings to the class with the most hours, and
+// approaches with no instrument time are left out (61.57(c)(1)).
+TEST(LedgerStatus, WhatTheLogCannotDecideIsSaid) {
+    test::TempDir dir;
+    WriteFolder(dir,
+                {{2026, test::Logged("11/01", "PA44", {{Ldg, 3}, {Sel, 0.3}, {Mel, 0.7}, {Pic, 1.0}, {Tt, 1.0}})},
+                 {2026, test::Logged("11/02", "C172", {{Appr, 6}, {Sel, 1.5}, {Day, 1.5}, {Pic, 1.5}, {Tt, 1.5}},
+                                     "HOLD TRACK")}},
+                "");
+    const test::LedgerOutcome r = test::RunLedgerOn(dir, {"status", "--on", "2026-12-01"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_NE(r.out.find("  airplane multiengine land: current through 2027-01-29\n"
+                         "      3 takeoffs and landings in the 90 days from 2026-09-03 to 2026-12-01; the landings of "
+                         "2026-11-01 counted here by the class with the most hours: the log does not say in which "
+                         "class they were made\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nInstrument (14 CFR 61.57(c)(1), (d)):\n"
+                         "  Airplanes: NOT CURRENT\n"
+                         "      0 approaches, 0 with holding, 0 with tracking since 2026-06-01; 6 approaches, holding "
+                         "and tracking needed; left out: 6 approaches on 1 line with no actual or simulated instrument "
+                         "time (61.57(c)(1): the tasks count where performed in actual or simulated instrument "
+                         "conditions)\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(LedgerStatus, OneScreenOfTheStanding) {
     test::TempDir dir;
     WriteFolder(dir,
-                {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Tt, 1.5}}, "ILS HOLD")},
+                {{1988, test::Logged("11/15", "C172", {{Appr, 6}, {Sel, 1.5}, {Hood, 1.0}, {Tt, 1.5}}, "ILS HOLD")},
                  {1989, test::Logged("01/01", "PA18-15", {{Ldg, 3}, {NtLdg, 1}, {Sel, 1.0}, {Night, 1.0}, {Tt, 1.0}})},
                  {1989, test::Logged("1/5  ", "C172", {{Ldg, 3}, {Sel, 1.0}, {Tt, 1.0}})}},
                 "list tailwheel PA18*\nborn 1950-05-01\nmedical 3 1988-06-14\nflight-review 1987-01-03\n"
@@ -176,18 +247,16 @@ TEST(LedgerStatus, OneScreenOfTheStanding) {
               "  airplane single-engine land: current through 1989-03-31\n"
               "      3 takeoffs and landings in the 90 days from 1988-10-13 to 1989-01-10\n"
               "  airplane single-engine land, tailwheel (14 CFR 61.57(a)(1)(ii)): current through 1989-03-31\n"
-              "      3 takeoffs and landings in the 90 days from 1988-10-13 to 1989-01-10 (tailwheel: all landings "
-              "taken as to a full stop)\n"
+              "      3 takeoffs and landings to a full stop in the 90 days from 1988-10-13 to 1989-01-10 (tailwheel: "
+              "all landings taken as to a full stop; a full-stop-landings column in the roles file tells them "
+              "apart)\n"
               "\n"
               "Passengers, night (14 CFR 61.57(b)):\n"
               "  airplane single-engine land: NOT CURRENT\n"
               "      1 takeoffs and landings to a full stop at night in the 90 days from 1988-10-13 to 1989-01-10; 3 "
               "needed\n"
-              "  airplane single-engine land, tailwheel: NOT CURRENT\n"
-              "      1 takeoffs and landings to a full stop at night in the 90 days from 1988-10-13 to 1989-01-10; 3 "
-              "needed\n"
               "\n"
-              "Instrument (14 CFR 61.57(c), (d)):\n"
+              "Instrument (14 CFR 61.57(c)(1), (d)):\n"
               "  Airplanes: current through 1989-05-31\n"
               "      6 approaches, holding and tracking since 1988-11-15\n"
               "\n"

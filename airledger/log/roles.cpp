@@ -26,6 +26,7 @@ constexpr RoleInfo RoleTable[] = {
     {Role::None, "none", "nothing airledger reads"},
     {Role::Landings, "landings", "landings (each taken as a takeoff too)"},
     {Role::NightLandings, "night-landings", "night landings to a full stop"},
+    {Role::FullStopLandings, "full-stop-landings", "landings to a full stop, day and night"},
     {Role::Approaches, "approaches", "instrument approaches"},
     {Role::Holds, "holds", "holding procedures"},
     {Role::AirplaneSel, "airplane-sel", "airplane single-engine land"},
@@ -91,6 +92,7 @@ constexpr TitleWord CommonTitles[] = {
     {"DAYLDG", Role::Landings},    {"TOLDG", Role::Landings},         {"NTLDG", Role::NightLandings},
     {"NLDG", Role::NightLandings}, {"NITLDG", Role::NightLandings},   {"NTLAND", Role::NightLandings},
     {"NFS", Role::NightLandings},  {"NTFS", Role::NightLandings},     {"NGTLDG", Role::NightLandings},
+    {"FSLDG", Role::FullStopLandings}, {"FSTOP", Role::FullStopLandings}, {"FULLST", Role::FullStopLandings},
     {"APPR", Role::Approaches},    {"APP", Role::Approaches},         {"APPS", Role::Approaches},
     {"APPRS", Role::Approaches},   {"APCH", Role::Approaches},        {"IAP", Role::Approaches},
     {"INSTAP", Role::Approaches},  {"HOLD", Role::Holds},             {"HOLDS", Role::Holds},
@@ -156,6 +158,21 @@ std::optional<Role> RoleFromName(std::string_view name) {
     for (const RoleInfo& r : RoleTable)
         if (name == r.name) return r.role;
     return std::nullopt;
+}
+
+const DeviceKindInfo& DeviceKindInfoOf(DeviceKind kind) {
+    // clang-format off
+    static constexpr DeviceKindInfo table[] = {
+        {DeviceKind::Ffs, "ffs", "FFS", "ffs"},
+        {DeviceKind::Ftd, "ftd", "FTD", "ftd"},
+        {DeviceKind::Aatd, "aatd", "ATD", "aatd"},
+        {DeviceKind::Batd, "batd", "ATD", "batd"},
+        // ForeFlight takes one of its kinds: a device the roles file does
+        // not name goes in as a flight training device.
+        {DeviceKind::Unlisted, "", "FFS/FTD/ATD", "ftd"},
+    };
+    // clang-format on
+    return table[static_cast<int>(kind)];
 }
 
 bool IsClassRole(Role role) { return role >= Role::AirplaneSel && role <= Role::Simulator; }

@@ -32,10 +32,11 @@ inline constexpr char RolesFileName[] = "LOGROLES.TXT";
 enum class Role {
     None,
     // counts
-    Landings,       // all landings (taken as takeoffs too)
-    NightLandings,  // night landings to a full stop
-    Approaches,     // instrument approaches
-    Holds,          // holding procedures
+    Landings,          // all landings (taken as takeoffs too)
+    NightLandings,     // night landings to a full stop
+    FullStopLandings,  // landings to a full stop, day and night
+    Approaches,        // instrument approaches
+    Holds,             // holding procedures
     // aircraft category and class hours: the line's aircraft
     AirplaneSel,
     AirplaneMel,
@@ -80,6 +81,22 @@ inline constexpr int CategoryCount = 6;
 Category CategoryOf(Role classRole);
 std::string_view CategoryName(Category category);  // "Airplanes", "Rotorcraft", ...
 std::string_view ClassName(Role classRole);        // "airplane single-engine land"
+
+// The kinds of training device, told apart by the make & model list of the
+// roles file that names the device ("list ftd FRASCA*"): FAA form 8710-1
+// keeps FFS, FTD and ATD on rows of their own, ForeFlight's equipType
+// takes each. A device on none of the lists is of a kind the log does not
+// say.
+enum class DeviceKind { Ffs, Ftd, Aatd, Batd, Unlisted };
+struct DeviceKindInfo {
+    DeviceKind kind;
+    const char* list;        // the list that names it ("" for Unlisted)
+    const char* row;         // its row of the experience table
+    const char* foreFlight;  // ForeFlight's equipType
+};
+const DeviceKindInfo& DeviceKindInfoOf(DeviceKind kind);
+inline constexpr DeviceKind DeviceKinds[] = {DeviceKind::Ffs, DeviceKind::Ftd, DeviceKind::Aatd, DeviceKind::Batd,
+                                             DeviceKind::Unlisted};
 
 // The events REMARKS words can mark.
 enum class Event { Holding, Tracking, FlightReview, ProficiencyCheck, Solo };

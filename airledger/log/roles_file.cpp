@@ -126,7 +126,8 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
                 fail("columns 28 to 30 hold money: fuel, cost or none");
             }
             if (!countRole && *role != Role::None && *column <= 9)
-                fail("columns 7 to 9 hold counts: landings, night-landings, approaches, holds or none");
+                fail("columns 7 to 9 hold counts: landings, night-landings, full-stop-landings, approaches, holds or "
+                     "none");
             int from = 0;
             if (w.size() == 5) {
                 const auto year = WholeNumber<int>(w[4]);
@@ -308,7 +309,8 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
         "# One statement a line; \"#\" starts a comment; \"two words\" in quotes.\n"
         "#\n"
         "# column NUMBER ROLE [from YEAR]   the role of a column, from a year on\n"
-        "#   counts (7-9):  landings night-landings approaches holds none\n"
+        "#   counts (7-9):  landings night-landings full-stop-landings approaches\n"
+        "#                  holds none\n"
         "#   hours (10-26): airplane-sel airplane-mel airplane-ses airplane-mes\n"
         "#                  helicopter gyroplane powered-lift glider balloon airship\n"
         "#                  simulator turbine day night actual-instrument\n"

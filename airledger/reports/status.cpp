@@ -112,6 +112,9 @@ int AgeOn(const Date& born, const Date& day) {
 
 constexpr const char* Ordinal[] = {"", "first", "second", "third"};
 
+constexpr int PassengerDays = 90;    // 61.57(a) and (b): the preceding 90 days
+constexpr int InstrumentMonths = 6;  // 61.57(c): the preceding 6 calendar months
+
 }  // namespace
 
 Date EndOfMonthAfter(const Date& date, int months) { return LastDayOfMonthIndex(MonthIndex(date) + months); }
@@ -129,6 +132,8 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
     struct Passengers {
         std::vector<Tally> day, night;
         bool tailwheel = false;
+        bool fullStopColumn = false;     // tailwheel landings from a full-stop column
+        std::vector<Date> splitClasses;  // lines with hours in another class too
     };
     std::map<std::string, Passengers> passengers;
     std::vector<std::string> order;
@@ -147,37 +152,64 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         // A night landing is a landing too, also where the pilot left it out
         // of the landings column.
         const double dayCount = std::max(landings, night);
+        // The log keeps no class of a landing: a line with hours in two
+        // classes gives all its landings to the class with the most hours,
+        // which the standing then says.
+        const bool split = f.classHours - f.Hours(*cls) - f.Hours(Role::Simulator) > 0;
         Passengers& p = passengersFor(key);
         p.day.push_back({*f.date, dayCount});
         p.night.push_back({*f.date, night});
+        if (split) p.splitClasses.push_back(*f.date);
         if (CategoryOf(*cls) == Category::Airplane && f.OnList("tailwheel")) {
+            // 61.57(a)(1)(ii): to a full stop in a tailwheel airplane. A
+            // full-stop column says which; without one every landing is
+            // taken as to a full stop, and the standing says so.
             Passengers& t = passengersFor(key + ", tailwheel");
             t.tailwheel = true;
-            t.day.push_back({*f.date, dayCount});
-            t.night.push_back({*f.date, night});
+            t.fullStopColumn = t.fullStopColumn || f.HasRole(Role::FullStopLandings);
+            const double fullStops = f.HasRole(Role::FullStopLandings) ? f.Count(Role::FullStopLandings) : dayCount;
+            t.day.push_back({*f.date, fullStops});
+            if (split) t.splitClasses.push_back(*f.date);
         }
     };
 
     // ---- instrument: 61.57(c) and (d) ----
     struct Instrument {
         std::vector<Tally> approaches, holding, tracking, checks;
+        std::vector<Tally> leftOut;  // approaches (or tasks) flown with no instrument time
+        std::vector<Tally> hours;    // instrument time in flight (gliders)
     };
     std::map<Category, Instrument> instrument;
+    std::vector<Tally> airplaneInstrumentHours;  // toward a glider's, 61.57(c)(6)
     auto instrumentOf = [&](const Flight& f) {
         auto category = f.category;
         const double approaches = f.Count(Role::Approaches);
         const bool holding = f.Count(Role::Holds) > 0 || f.HasEvent(Event::Holding);
         const bool tracking = approaches > 0 || f.HasEvent(Event::Tracking);
         const bool check = f.HasEvent(Event::ProficiencyCheck);
+        const double instrumentTime = f.Hours(Role::ActualInstrument) + f.Hours(Role::SimulatedInstrument);
+        if (!f.device && category == Category::Airplane && instrumentTime > 0)
+            airplaneInstrumentHours.push_back({*f.date, instrumentTime});
+        if (!f.device && category == Category::Glider && instrumentTime > 0)
+            instrument[Category::Glider].hours.push_back({*f.date, instrumentTime});
         if (approaches <= 0 && !holding && !tracking && !check) return;
         // A training device counts for the aircraft it stands for; a line
         // without hours in a class column for the airplane.
         if (!category || *category == Category::Simulator) category = roles.simulatorCategory;
         Instrument& in = instrument[*category];
+        if (check) in.checks.push_back({*f.date, 1});
+        if (approaches <= 0 && !holding && !tracking) return;
+        // 61.57(c)(1): the tasks count where they were performed and logged
+        // in actual weather conditions or under simulated conditions using
+        // a view-limiting device, that is on a line with actual or
+        // simulated instrument time, or in a training device ((c)(2)).
+        if (!f.device && instrumentTime <= 0) {
+            in.leftOut.push_back({*f.date, approaches});
+            return;
+        }
         if (approaches > 0) in.approaches.push_back({*f.date, approaches});
         if (holding) in.holding.push_back({*f.date, 1});
         if (tracking) in.tracking.push_back({*f.date, 1});
-        if (check) in.checks.push_back({*f.date, 1});
     };
 
     // ---- flight review (61.56) and the roles file's own rules: their events ----
@@ -209,18 +241,41 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         rulesOf(f);
     });
 
+    // Where a line of two classes counted toward the standing.
+    auto splitNote = [&](StatusItem& item, const Passengers& p) {
+        const Date from = AddDays(on, -(PassengerDays - 1));
+        std::vector<std::string> dates;
+        for (const Date& d : p.splitClasses)
+            if (!(d < from)) dates.push_back(IsoText(d));
+        if (dates.empty()) return;
+        std::string list;
+        for (const std::string& d : dates) list += (list.empty() ? "" : ", ") + d;
+        item.detail += "; the landings of " + list +
+                       " counted here by the class with the most hours: the log "
+                       "does not say in which class they were made";
+    };
     std::sort(order.begin(), order.end());
     for (const std::string& key : order) {
         const Passengers& p = passengers[key];
-        StatusItem day = DaysItem("Passengers, day", key, p.tailwheel ? "14 CFR 61.57(a)(1)(ii)" : "14 CFR 61.57(a)",
-                                  p.day, 3, 90, on, "takeoffs and landings");
-        if (p.tailwheel) day.detail += " (tailwheel: all landings taken as to a full stop)";
+        StatusItem day =
+            DaysItem("Passengers, day", key, p.tailwheel ? "14 CFR 61.57(a)(1)(ii)" : "14 CFR 61.57(a)", p.day, 3,
+                     PassengerDays, on, p.tailwheel ? "takeoffs and landings to a full stop" : "takeoffs and landings");
+        if (p.tailwheel)
+            day.detail += p.fullStopColumn ? " (tailwheel: the landings of the full-stop-landings column)"
+                                           : " (tailwheel: all landings taken as to a full stop; a full-stop-landings "
+                                             "column in the roles file tells them apart)";
+        splitNote(day, p);
         report.items.push_back(day);
     }
+    // 61.57(b) asks for night landings to a full stop in the category,
+    // class and type; it has no tailwheel clause.
     for (const std::string& key : order) {
         const Passengers& p = passengers[key];
-        report.items.push_back(DaysItem("Passengers, night", key, "14 CFR 61.57(b)", p.night, 3, 90, on,
-                                        "takeoffs and landings to a full stop at night"));
+        if (p.tailwheel) continue;
+        StatusItem night = DaysItem("Passengers, night", key, "14 CFR 61.57(b)", p.night, 3, PassengerDays, on,
+                                    "takeoffs and landings to a full stop at night");
+        splitNote(night, p);
+        report.items.push_back(night);
     }
 
     for (const Date& d : roles.proficiencyChecks) {
@@ -228,43 +283,83 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         if (instrument.empty()) instrument[roles.simulatorCategory];
         for (auto& [category, in] : instrument) in.checks.push_back({d, 1});
     }
-    for (const auto& [category, in] : instrument) {
-        StatusItem item{
-            "Instrument", std::string(CategoryName(category)), "14 CFR 61.57(c), (d)", Standing::NoRecord, {}, {}, {}};
-        const auto approaches = CountReachedAt(in.approaches, 6);
-        const auto holding = CountReachedAt(in.holding, 1);
-        const auto tracking = CountReachedAt(in.tracking, 1);
-        const auto check = CountReachedAt(in.checks, 1);
-        std::optional<Date> base;
-        std::string restsOn;
-        if (approaches && holding && tracking) {
-            base = std::min({*approaches, *holding, *tracking});
-            restsOn = "6 approaches, holding and tracking since " + IsoText(*base);
-        }
+    const Date sixMonthsFrom = [&] {
+        const Date d = EndOfMonthAfter(on, -InstrumentMonths);
+        return Date{d.year, d.month, 1};
+    }();
+    // The standing from the day the experience (or a proficiency check,
+    // 61.57(d)) was complete: current for 6 calendar months, then a grace
+    // of 6 more in which the experience restores it.
+    auto instrumentItem = [&](const std::string& subject, const std::string& source, std::optional<Date> base,
+                              std::string restsOn, const std::string& window, const std::string& needed,
+                              const std::vector<Tally>& checks) {
+        StatusItem item{"Instrument", subject, source, Standing::NoRecord, {}, {}, {}};
+        const auto check = CountReachedAt(checks, 1);
         if (check && (!base || *base < *check)) {
             base = *check;
             restsOn = "instrument proficiency check of " + IsoText(*check);
         }
-        const Date firstDay = [&] {
-            const Date d = EndOfMonthAfter(on, -6);
-            return Date{d.year, d.month, 1};
-        }();
-        const std::string window = Count(SumSince(in.approaches, firstDay)) + " approaches, " +
-                                   Count(SumSince(in.holding, firstDay)) + " with holding, " +
-                                   Count(SumSince(in.tracking, firstDay)) + " with tracking since " + IsoText(firstDay);
         if (!base) {
-            item.detail = window + "; 6 approaches, holding and tracking needed";
-            report.items.push_back(item);
-            continue;
+            item.detail = window + "; " + needed + " needed";
+            return item;
         }
-        item.through = EndOfMonthAfter(*base, 6);
-        item.graceThrough = EndOfMonthAfter(*base, 12);
+        item.through = EndOfMonthAfter(*base, InstrumentMonths);
+        item.graceThrough = EndOfMonthAfter(*base, 2 * InstrumentMonths);
         item.standing = StandingOn(on, *item.through);
         if (item.standing == Standing::Lapsed && !(*item.graceThrough < on)) item.standing = Standing::Grace;
         item.detail = item.standing == Standing::Lapsed ? restsOn + "; an instrument proficiency check is needed"
                       : item.standing == Standing::Grace
-                          ? restsOn + "; " + window + ": the tasks with a safety pilot or in a device restore it"
+                          ? restsOn + "; " + window + ": " + needed + " with a safety pilot or in a device restore it"
                           : restsOn;
+        return item;
+    };
+    for (const auto& [category, in] : instrument) {
+        if (category == Category::Glider) {
+            // 61.57(c)(6): 3 hours of instrument time in flight, of which
+            // 1.5 may be in an airplane when no passengers are carried; 3
+            // in a glider when they are.
+            std::vector<Tally> both = in.hours;
+            both.insert(both.end(), airplaneInstrumentHours.begin(), airplaneInstrumentHours.end());
+            const auto gliderHalf = CountReachedAt(in.hours, 1.5);
+            const auto allThree = CountReachedAt(both, 3);
+            const auto gliderThree = CountReachedAt(in.hours, 3);
+            std::optional<Date> alone;
+            if (gliderHalf && allThree) alone = std::min(*gliderHalf, *allThree);
+            const std::string window = HoursText(SumSince(in.hours, sixMonthsFrom), time) +
+                                       " instrument hours in gliders and " +
+                                       HoursText(SumSince(airplaneInstrumentHours, sixMonthsFrom), time) +
+                                       " in airplanes since " + IsoText(sixMonthsFrom);
+            report.items.push_back(
+                instrumentItem("Gliders, no passengers", "14 CFR 61.57(c)(6), (d)", alone,
+                               alone ? "3 instrument hours, 1.5 of them in gliders, since " + IsoText(*alone) : "",
+                               window, "3 instrument hours in flight, 1.5 of them in a glider,", in.checks));
+            report.items.push_back(
+                instrumentItem("Gliders, with passengers", "14 CFR 61.57(c)(6), (d)", gliderThree,
+                               gliderThree ? "3 instrument hours in gliders since " + IsoText(*gliderThree) : "",
+                               window, "3 instrument hours in flight in a glider", in.checks));
+            continue;
+        }
+        const auto approaches = CountReachedAt(in.approaches, 6);
+        const auto holding = CountReachedAt(in.holding, 1);
+        const auto tracking = CountReachedAt(in.tracking, 1);
+        std::optional<Date> base;
+        if (approaches && holding && tracking) base = std::min({*approaches, *holding, *tracking});
+        const std::string window = Count(SumSince(in.approaches, sixMonthsFrom)) + " approaches, " +
+                                   Count(SumSince(in.holding, sixMonthsFrom)) + " with holding, " +
+                                   Count(SumSince(in.tracking, sixMonthsFrom)) + " with tracking since " +
+                                   IsoText(sixMonthsFrom);
+        StatusItem item = instrumentItem(std::string(CategoryName(category)), "14 CFR 61.57(c)(1), (d)", base,
+                                         base ? "6 approaches, holding and tracking since " + IsoText(*base) : "",
+                                         window, "6 approaches, holding and tracking", in.checks);
+        // What the log holds but the rule does not take is said.
+        double leftOutLines = 0;
+        for (const Tally& t : in.leftOut)
+            if (!(t.date < sixMonthsFrom)) ++leftOutLines;
+        if (leftOutLines > 0)
+            item.detail += "; left out: " + Count(SumSince(in.leftOut, sixMonthsFrom)) + " approaches on " +
+                           Plural(leftOutLines, "line", "lines") +
+                           " with no actual or simulated instrument time (61.57(c)(1): the tasks count where "
+                           "performed in actual or simulated instrument conditions)";
         report.items.push_back(item);
     }
 
