@@ -52,6 +52,13 @@ YearRoles RolesOfYear(const LogRoles& roles, int year) {
 
 bool Flight::OnList(std::string_view name) const { return std::find(lists.begin(), lists.end(), name) != lists.end(); }
 
+DeviceKind Flight::Kind() const {
+    if (device)
+        for (DeviceKind k : DeviceKinds)
+            if (k != DeviceKind::Unlisted && OnList(DeviceKindInfoOf(k).list)) return k;
+    return DeviceKind::Unlisted;
+}
+
 std::string Flight::DateText() const { return date ? IsoText(*date) : Cp437ToUtf8(field[1]); }
 
 bool IsUnusedRecord(std::string_view record) {

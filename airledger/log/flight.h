@@ -78,6 +78,9 @@ struct Flight {
     bool OnList(std::string_view name) const;
     // The date as export shows it: yyyy-mm-dd, else the field as it stands (UTF-8).
     std::string DateText() const;
+    // The kind of a training device, by the lists it is on (Unlisted for
+    // a device on none, and for every flight).
+    DeviceKind Kind() const;
 };
 
 // The flight of one record of a year file (86 bytes; fewer read as zeros)

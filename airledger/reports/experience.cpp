@@ -136,11 +136,14 @@ std::string Cell(const std::optional<double>& v, int column, TimeFormat time, bo
 
 std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& roles) {
     std::array<Values, CategoryCount> byCategory{};
+    std::array<Values, std::size(DeviceKinds)> byDevice{};
     Values unplaced{};
     const std::vector<int> years = folder.Years();
     ForEachFlight(folder, &roles, years, [&](const Flight& f) {
         const Values v = FlightValues(f);
-        Values& into = f.category ? byCategory[static_cast<std::size_t>(*f.category)] : unplaced;
+        Values& into = f.device     ? byDevice[static_cast<std::size_t>(f.Kind())]
+                       : f.category ? byCategory[static_cast<std::size_t>(*f.category)]
+                                    : unplaced;
         for (int i = 0; i < ExperienceCount; ++i) into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
     });
     std::vector<ExperienceRow> rows;
@@ -151,7 +154,7 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
         rows.push_back(row);
     };
     for (int c = 0; c < CategoryCount; ++c)
-        if (!Empty(byCategory[static_cast<std::size_t>(c)]))
+        if (c != static_cast<int>(Category::Simulator) && !Empty(byCategory[static_cast<std::size_t>(c)]))
             addRow(std::string(CategoryName(static_cast<Category>(c))), byCategory[static_cast<std::size_t>(c)]);
     // Lines with hours but none in a class column: no category to put them in.
     if (!Empty(unplaced)) addRow("No class column", unplaced);
@@ -172,6 +175,9 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
             TotalsOnlyRow(year == 1900 ? "Carried forward" : std::to_string(year) + " (totals)", record, roles, year));
     }
 
+    // The total is of flight time: a session in a training device is no
+    // flight, so the device rows (8710-1 keeps FFS, FTD and ATD apart) come
+    // after it, outside it.
     ExperienceRow total{"Total", {}};
     for (int i = 0; i < ExperienceCount; ++i) {
         double sum = 0;
@@ -179,6 +185,19 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
         total.value[static_cast<std::size_t>(i)] = sum;
     }
     rows.push_back(total);
+    // AATD and BATD share the form's ATD row.
+    std::vector<std::pair<std::string, Values>> devices;
+    for (DeviceKind k : DeviceKinds) {
+        const Values& v = byDevice[static_cast<std::size_t>(k)];
+        if (Empty(v)) continue;
+        const std::string label = DeviceKindInfoOf(k).row;
+        auto same = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.first == label; });
+        if (same == devices.end()) devices.push_back({label, v});
+        else
+            for (int i = 0; i < ExperienceCount; ++i)
+                same->second[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
+    }
+    for (const auto& [label, v] : devices) addRow(label, v);
     return rows;
 }
 
@@ -230,7 +249,10 @@ std::string ExperienceTable(const std::vector<ExperienceRow>& rows, ExperienceFo
     out +=
         "\nCrossed columns (XC PIC, night instruction, ...) take the smaller of the two\n"
         "columns of each line. The totals of CENTURY.LGG alone cannot be split by\n"
-        "category or crossed: \"-\" where they do not hold the quantity.\n";
+        "category or crossed: \"-\" where they do not hold the quantity. Sessions\n"
+        "in a training device are no flight time: their rows (FFS, FTD, ATD by the\n"
+        "roles file's lists ffs, ftd, aatd and batd; FFS/FTD/ATD for a device on\n"
+        "none) stand below the total.\n";
     return out;
 }
 
