@@ -3,6 +3,8 @@
 // them and writes a starting file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -280,6 +282,46 @@ TEST(LedgerRoles, TheStartingFileIsWrittenOnceAndReadsBackTheSame) {
     const test::LedgerOutcome bad = test::RunLedgerOn(dir, {"roles"});
     EXPECT_EQ(bad.status, ExitFailed);
     EXPECT_EQ(bad.err, "airledger: LOGROLES.TXT line 2: \"jet\" is no role (airledger roles --help lists them)\n");
+}
+
+// The descriptors this process has open.
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+// A step of writing the starting file that fails (the disk, a flush that
+// reports an error) leaves no roles file, no temporary file and no open
+// descriptor, and says which file could not be written.
+TEST(LedgerRoles, AStartingFileThatCannotBeWrittenLeavesNothing) {
+    struct FailStep : FileFaults {
+        FileOp op;
+        explicit FailStep(FileOp o) : op(o) {}
+        int Check(FileOp o, const std::string& path) override {
+            return o == op && path.find(RolesFileName) != std::string::npos ? EIO : 0;
+        }
+    };
+    for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Rename}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        test::TempDir dir;
+        dir.Write("LOGTITLE.LGG", DefaultTitlesFile());
+        const std::vector<std::string> before = dir.List();
+        const std::ptrdiff_t descriptors = OpenDescriptors();
+        {
+            LedgerFolder folder(dir.Path());
+            const TitleSet titles = folder.Titles();
+            FailStep fault(op);
+            folder.Dir().SetFaults(&fault);
+            try {
+                WriteStartingRolesFile(folder, InferRoles(titles), titles);
+                ADD_FAILURE() << "written";
+            } catch (const LedgerError& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot write " + dir.File("LOGROLES.TXT") + ": Input/output error");
+            }
+            folder.Dir().SetFaults(nullptr);
+        }
+        EXPECT_EQ(dir.List(), before);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
 }
 
 }  // namespace

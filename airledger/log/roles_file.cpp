@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "airledger/log/ledger_folder.h"
 #include "airledger/out/export.h"
@@ -370,6 +372,20 @@ std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles) {
                WindowText(r) + RuleFilterText(r) + "\n";
     if (roles.rules.empty()) out += "# rule EASA-SEP-passengers landings 3 90d class airplane-sel\n";
     return out;
+}
+
+std::string WriteStartingRolesFile(LedgerFolder& folder, const LogRoles& roles, const TitleSet& titles) {
+    const std::string path = folder.Dir().PathFor(RolesFileName);
+    const auto kept = [&] {
+        return LedgerError(path + " already exists; it is kept as it is (airledger roles shows what it says)");
+    };
+    if (folder.Dir().Exists(RolesFileName)) throw kept();
+    const std::string bytes = StartingRolesFile(roles, titles);
+    if (const storage::Error e = folder.Dir().Store().WriteWhole(RolesFileName, bytes, /*replace=*/false)) {
+        if (e.code == EEXIST) throw kept();
+        throw LedgerError("cannot write " + path + ": " + std::strerror(e.code));
+    }
+    return path;
 }
 
 }  // namespace air::ledger

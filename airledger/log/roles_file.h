@@ -26,5 +26,9 @@ std::string RolesReport(const LogRoles& roles, const TitleSet& titles, int year)
 // A starting roles file for these titles: every column with its role
 // written out, the default lists and words, and the rest as comments.
 std::string StartingRolesFile(const LogRoles& roles, const TitleSet& titles);
+// Writes it into the folder as LOGROLES.TXT, whole or not at all, never
+// over a roles file that is there (one another program has just made
+// included); its path. A failure is a LedgerError.
+std::string WriteStartingRolesFile(LedgerFolder& folder, const LogRoles& roles, const TitleSet& titles);
 
 }  // namespace air::ledger
