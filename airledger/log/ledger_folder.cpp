@@ -15,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "centlog.h"
@@ -38,6 +39,11 @@ int YearOfFileName(const std::string& name) {
     }
     return year;
 }
+
+// A listing of a folder closed however the scan ends.
+struct ClosesDir {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
 
 }  // namespace
 
@@ -84,13 +90,12 @@ void LedgerFolder::Warn(const std::string& text) {
 YearScan LedgerFolder::ScanYears() const {
     std::set<int> years;
     YearScan scan;
-    DIR* d = ::opendir(dir_.Directory().c_str());
+    const std::unique_ptr<DIR, ClosesDir> d(::opendir(dir_.Directory().c_str()));
     if (!d) throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(errno));
     std::vector<std::string> names;
     errno = 0;
-    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    while (const dirent* e = ::readdir(d.get())) names.emplace_back(e->d_name);
     const int readError = errno;
-    ::closedir(d);
     if (readError != 0)
         throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(readError));
     std::sort(names.begin(), names.end());
