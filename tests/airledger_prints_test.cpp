@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <thread>
 
 #include "airbook/airbook.h"
@@ -299,6 +303,94 @@ TEST(LedgerPrints, AFailureAtAnyFileOperationChangesNothing) {
         EXPECT_EQ(after, before);
         ASSERT_EQ(again.made.size(), 1u);
         EXPECT_EQ(test::PdfPages(again.made[0]), PrintedPagesOf(titles));
+    }
+}
+
+// A conversion cut short at any step (killed before each file operation,
+// so also between each rename and the flush after it: what closing the
+// window during ./run does), then run again, leaves prints/ exactly as one
+// run that was not cut short: the same names, the same pages, no "_02"
+// copy, no temporary file, and a state file with nothing pending.
+TEST(LedgerPrints, AConversionCutShortAtAnyStepEndsAsOneThatWasNot) {
+    // Three printouts of three days.
+    const std::string day1 = test::AirbookPrintout();
+    std::string day2 = day1, day3 = day1;
+    for (std::size_t at; (at = day2.find("07-22-1988")) != std::string::npos;) day2.replace(at, 10, "07-23-1988");
+    for (std::size_t at; (at = day3.find("07-22-1988")) != std::string::npos;) day3.replace(at, 10, "07-24-1988");
+    const PrintsOptions options{*PaperNamed("letter"), {1989, 1, 10}, nullptr};
+    // Every name in prints/ with its PDF, without the moment it was made.
+    auto printsOf = [](const test::TempDir& dir) {
+        std::map<std::string, std::string> out;
+        if (!std::filesystem::is_directory(dir.File("prints"))) return out;
+        for (auto& e : std::filesystem::directory_iterator(dir.File("prints"))) {
+            const std::string name = e.path().filename().string();
+            out[name] = std::regex_replace(dir.Read("prints/" + name).value_or("<unreadable>"),
+                                           std::regex("/CreationDate \\(D:[0-9Z+']*\\)"), "");
+        }
+        return out;
+    };
+    auto finished = [](const test::TempDir& dir) {
+        const auto state = ParseState(dir.Read("LPT1.converted").value_or(""));
+        return state && state->length == dir.Read("LPT1").value_or("").size() && state->pending.empty();
+    };
+
+    std::vector<test::FileEvent> steps;
+    std::map<std::string, std::string> whole;
+    {
+        test::TempDir dir;
+        dir.Write("LPT1", day1 + day2 + day3);
+        test::NthFileFault count;
+        PrintsOptions counted = options;
+        counted.faults = &count;
+        ASSERT_EQ(ConvertNewPrintouts(dir.Path(), counted).made.size(), 3u);
+        steps = count.Events();
+        whole = printsOf(dir);
+        ASSERT_EQ(whole.size(), 3u);
+        ASSERT_TRUE(finished(dir));
+    }
+    int renames = 0;
+    for (const auto& e : steps) renames += e.op == FileOp::Rename;
+    EXPECT_GE(renames, 5);  // the record of what is written, three PDFs, the state file
+
+    struct KillAt : FileFaults {
+        std::size_t at, n = 0;
+        explicit KillAt(std::size_t k) : at(k) {}
+        int Check(FileOp, const std::string&) override {
+            if (++n == at) ::raise(SIGKILL);
+            return 0;
+        }
+    };
+    for (std::size_t k = 1; k <= steps.size(); ++k) {
+        SCOPED_TRACE("killed before step " + std::to_string(k) + ": " + test::OpName(steps[k - 1].op) + " " +
+                     steps[k - 1].name);
+        test::TempDir dir;
+        dir.Write("LPT1", day1 + day2 + day3);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KillAt kill(k);
+            PrintsOptions killed = options;
+            killed.faults = &kill;
+            try {
+                ConvertNewPrintouts(dir.Path(), killed);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        ConvertNewPrintouts(dir.Path(), options);
+        const auto again = printsOf(dir);
+        std::vector<std::string> names, wholeNames;
+        for (const auto& [name, _] : again) names.push_back(name);
+        for (const auto& [name, _] : whole) wholeNames.push_back(name);
+        EXPECT_EQ(names, wholeNames);
+        EXPECT_TRUE(again == whole) << "the PDFs differ from those of a run that was not cut short";
+        EXPECT_TRUE(finished(dir));
+        EXPECT_EQ(dir.List(), (std::vector<std::string>{"LPT1", "LPT1.converted", "prints"}));
+        EXPECT_TRUE(ConvertNewPrintouts(dir.Path(), options).made.empty());
     }
 }
 

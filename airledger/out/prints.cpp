@@ -243,7 +243,11 @@ std::string FormatState(const ConvertedState& s) {
     std::snprintf(nanos, sizeof nanos, "%09lld", static_cast<long long>(s.mtimeNanoseconds));
     return std::string(StateHeading) + "length " + std::to_string(s.length) + "\nfnv1a64 " + hash + "\ndevice " +
            std::to_string(s.device) + "\ninode " + std::to_string(s.inode) + "\nmtime " +
-           std::to_string(s.mtimeSeconds) + "." + nanos + "\n";
+           std::to_string(s.mtimeSeconds) + "." + nanos + "\n" + [&] {
+               std::string lines;
+               for (const std::string& name : s.pending) lines += "pending " + name + "\n";
+               return lines;
+           }();
 }
 
 std::optional<ConvertedState> ParseState(std::string_view text) {
@@ -267,6 +271,12 @@ std::optional<ConvertedState> ParseState(std::string_view text) {
             ok = ParseNumber(value, s.device);
         } else if (key == "inode") {
             ok = ParseNumber(value, s.inode);
+        } else if (key == "pending") {
+            // Only ever a name of prints/ this program gives: the run that
+            // reads it may remove that file.
+            if (!IsPrintoutName(value)) return std::nullopt;
+            s.pending.emplace_back(value);
+            continue;
         } else if (key == "mtime") {
             const std::size_t dot = value.find('.');
             ok = dot != std::string_view::npos && value.size() - dot - 1 == 9 &&
@@ -316,6 +326,21 @@ PrintLayout PagesOf(const PrintLayout& layout, int firstPage, int lastPage) {
 
 std::string PrintoutBaseName(const Printout& printout, const Date& today) {
     return IsoText(printout.printed.value_or(today)) + "_" + (printout.holds.empty() ? "printout" : printout.holds);
+}
+
+bool IsPrintoutName(std::string_view name) {
+    if (!name.ends_with(".pdf")) return false;
+    name.remove_suffix(4);
+    // "_NN" of a second printout of the same day and kind.
+    if (name.size() > 3 && name[name.size() - 3] == '_' && IsDigits(name.substr(name.size() - 2)))
+        name.remove_suffix(3);
+    if (name.size() < 12 || name[10] != '_') return false;
+    const std::string_view date = name.substr(0, 10), holds = name.substr(11);
+    const bool dateShape = IsDigits(date.substr(0, 4)) && date[4] == '-' && IsDigits(date.substr(5, 2)) &&
+                           date[7] == '-' && IsDigits(date.substr(8, 2));
+    return dateShape && std::all_of(holds.begin(), holds.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+           });
 }
 
 PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions& options) {
@@ -384,43 +409,95 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
         if (missing > 0) result.warnings.push_back(std::to_string(missing) + " character(s) have no glyph in " + *font);
     }
 
-    // Everything is written or nothing: a PDF already made is taken back
-    // when a later step fails, so the next run makes it again, once.
+    // Names for the PDFs: the first of "base.pdf", "base_02.pdf", ... that
+    // is free. What a run cut short was writing counts as free: this run
+    // writes the same printouts again, under the same names.
     const std::string printsPath = JoinPath(folder, PrintsFolderName);
     DataDir prints(printsPath, errors.Path());
     prints.SetFaults(options.faults);
+    const std::vector<std::string> interrupted = was ? was->pending : std::vector<std::string>();
+    auto isInterrupted = [&](const std::string& name) {
+        return std::find(interrupted.begin(), interrupted.end(), name) != interrupted.end();
+    };
+    std::vector<std::string> names;
+    for (const auto& [base, bytes] : pdfs) {
+        std::string name = base + ".pdf";
+        for (int seq = 2; std::find(names.begin(), names.end(), name) != names.end() ||
+                          (!isInterrupted(name) && Exists(prints.PathFor(name)));
+             ++seq) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "_%02d.pdf", seq);
+            name = base + suffix;
+        }
+        names.push_back(name);
+    }
+
+    // The record of what is about to be written: the old state (nothing
+    // converted, when there was none) with every name this run and the one
+    // cut short write.
+    const std::optional<std::string> oldText = dir.ReadWhole(ConvertedStateName);
+    ConvertedState nothing;
+    nothing.hash = Fnv1aStart;
+    ConvertedState journal = was.value_or(nothing);
+    journal.pending = interrupted;
+    for (const std::string& name : names)
+        if (!isInterrupted(name)) journal.pending.push_back(name);
+
+    // Everything is written or nothing: a PDF already made is taken back
+    // when a later step fails, so the next run makes it again, once.
     std::vector<std::string> madePaths;
+    bool journalWritten = false;
     try {
         if (!pdfs.empty()) {
             struct stat st {};
             if (::lstat(printsPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
                 !(::stat(printsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
                 throw LedgerError(printsPath + " is not a folder; the PDFs of the printouts go there");
+            errors.Doing(std::string("write ") + ConvertedStateName);
+            journalWritten = true;  // a failure on the way may still have put it in place
+            dir.ReplaceWhole(ConvertedStateName, FormatState(journal));
             errors.Doing(std::string("make the folder ") + PrintsFolderName);
             dir.Guard(FileOp::Open, printsPath,
                       [&] { return ::mkdir(printsPath.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno; });
         }
-        for (const auto& [base, bytes] : pdfs) {
-            std::string name = base + ".pdf";
-            for (int seq = 2; Exists(prints.PathFor(name)); ++seq) {
-                char suffix[16];
-                std::snprintf(suffix, sizeof suffix, "_%02d.pdf", seq);
-                name = base + suffix;
-            }
-            errors.Doing("write " + std::string(PrintsFolderName) + "/" + name);
-            prints.ReplaceWhole(name, bytes);
-            madePaths.push_back(prints.PathFor(name));
+        // What the run cut short wrote and this one does not write again.
+        for (const std::string& name : interrupted) {
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            errors.Doing("remove " + std::string(PrintsFolderName) + "/" + name);
+            const std::string path = printsPath + "/" + name;
+            prints.Guard(FileOp::Rename, path,
+                         [&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; });
+        }
+        for (std::size_t i = 0; i < pdfs.size(); ++i) {
+            errors.Doing("write " + std::string(PrintsFolderName) + "/" + names[i]);
+            prints.ReplaceWhole(names[i], pdfs[i].second);
+            madePaths.push_back(prints.PathFor(names[i]));
         }
         errors.Doing(std::string("write ") + ConvertedStateName);
         dir.ReplaceWhole(ConvertedStateName, FormatState(now));
     } catch (...) {
         // Only the flush of the folder after the state file's rename failed:
         // the state already records these PDFs as made, so they stay (the
-        // next run would not make them again).
-        std::ifstream state(JoinPath(folder, ConvertedStateName), std::ios::binary);
-        const std::string recorded((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
-        if (recorded != FormatState(now))
+        // next run would not make them again). Otherwise the PDFs go and the
+        // old state comes back; should that fail too, the record of the
+        // names makes the next run write them again in their place.
+        std::optional<std::string> recorded;
+        try {
+            recorded = dir.ReadWhole(ConvertedStateName);
+        } catch (const LedgerError&) {
+        }
+        if (recorded != FormatState(now)) {
             for (const std::string& path : madePaths) ::unlink(path.c_str());
+            if (journalWritten) try {
+                    if (oldText) {
+                        dir.ReplaceWhole(ConvertedStateName, *oldText);
+                    } else {
+                        const std::string path = dir.PathFor(ConvertedStateName);
+                        ::unlink(path.c_str());
+                    }
+                } catch (const LedgerError&) {
+                }
+        }
         throw;
     }
     for (const std::string& path : madePaths) result.made.push_back(path);

@@ -7,9 +7,15 @@
 // length, a hash of those bytes, the file's identity and its modification
 // time. A LPT1 that is shorter than that, begins differently, or was
 // replaced or rewritten since is converted again from its start. LPT1 is
-// only read; a printer device or a named pipe there is left alone. The
-// PDFs are written first and the state file last, each replaced whole, so
-// a failure at any step leaves the folder as it was before the run.
+// only read; a printer device or a named pipe there is left alone.
+//
+// Before the first PDF is written, the state file records the names the run
+// is about to write (still with the old length): a run cut short at any
+// point (killed, the window closed) leaves that record, and the next run
+// takes those names as free again, so it writes the same PDFs under the same
+// names instead of adding "_02" copies. The state file is written last with
+// the new length and no names pending. A failure the run sees takes its PDFs
+// back and leaves the folder as it was before the run.
 #pragma once
 
 #include <chrono>
@@ -37,6 +43,8 @@ struct ConvertedState {
     std::uint64_t inode = 0;
     std::int64_t mtimeSeconds = 0;
     std::int64_t mtimeNanoseconds = 0;
+    // PDFs in prints/ a conversion was writing when it was cut short.
+    std::vector<std::string> pending;
     bool operator==(const ConvertedState&) const = default;
 };
 std::string FormatState(const ConvertedState& state);
@@ -63,6 +71,9 @@ std::vector<Printout> SplitPrintouts(const PrintLayout& layout);
 PrintLayout PagesOf(const PrintLayout& layout, int firstPage, int lastPage);
 // "1988-07-22_log1988" (without sequence number or ".pdf").
 std::string PrintoutBaseName(const Printout& printout, const Date& today);
+// True for a name this program gives a PDF in prints/: a base name as above,
+// then "_NN" or nothing, then ".pdf"; no other name is ever removed.
+bool IsPrintoutName(std::string_view name);
 
 struct PrintsOptions {
     Sheet sheet;
