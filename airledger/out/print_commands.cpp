@@ -116,14 +116,25 @@ int RunPrint(const Invocation& inv, LedgerIo& io) {
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode) || !LooksLikePdf(path)) throw LedgerError(path + " is not a PDF");
+    std::ifstream in(path, std::ios::binary);
+    char head[5] = {};
+    if (!S_ISREG(st.st_mode) || !in.read(head, sizeof head) || !LooksLikePdf(std::string_view(head, sizeof head)))
+        throw LedgerError(path + " is not a PDF");
+    in.seekg(0);
+    auto pieces = [&](std::string& out) {
+        char buffer[65536];
+        in.read(buffer, sizeof buffer);
+        out.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) throw LedgerError("cannot read " + path);
+        return !in.eof();
+    };
     std::optional<std::string> printer;
     if (inv.Has("printer")) {
         printer = inv.Option("printer");
         if (printer->empty()) throw UsageError("--printer needs a name");
     }
     const std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    const QueuedJob job = SendToPrinter(path, printer, title);
+    const QueuedJob job = SendToPrinter(path, pieces, printer, title);
     io.out << "Sent " << path << " to " << job.printer << " (job " << job.printer << "-" << job.job << ").\n";
     return ExitOk;
 }

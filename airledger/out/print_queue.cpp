@@ -6,7 +6,6 @@
 #include <cups/cups.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 #include "airledger/log/ledger_folder.h"
@@ -45,14 +44,10 @@ std::string LastError() {
 
 }  // namespace
 
-bool LooksLikePdf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[5] = {};
-    return in.read(head, sizeof head) && std::string(head, sizeof head) == "%PDF-";
-}
+bool LooksLikePdf(std::string_view head) { return head.starts_with("%PDF-"); }
 
-QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::string>& printer,
-                        const std::string& title) {
+QueuedJob SendToPrinter(const std::string& name, const DocumentPieces& pieces,
+                        const std::optional<std::string>& printer, const std::string& title) {
     const std::string server = cupsServer();
     const std::string scheduler = SchedulerName();
     Connection http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr),
@@ -77,10 +72,33 @@ QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::str
             "or choose a default with lpoptions -d NAME");
     }
 
-    const int job =
-        cupsPrintFile2(http.get(), dest->name, pdfPath.c_str(), title.c_str(), dest->num_options, dest->options);
-    if (job <= 0)
-        throw LedgerError("the printer " + std::string(dest->name) + " refused " + pdfPath + ": " + LastError());
+    // The job is made first and the document sent into it on the same
+    // connection, read a piece at a time: the file is never handed to
+    // libcups by name, and its size costs no memory.
+    auto refused = [&] {
+        return LedgerError("the printer " + std::string(dest->name) + " refused " + name + ": " + LastError());
+    };
+    const int job = cupsCreateJob(http.get(), dest->name, title.c_str(), dest->num_options, dest->options);
+    if (job <= 0) throw refused();
+    if (cupsStartDocument(http.get(), dest->name, job, title.c_str(), CUPS_FORMAT_AUTO, 1) != HTTP_STATUS_CONTINUE)
+        throw refused();
+    std::string piece;
+    bool more = true;
+    while (more) {
+        piece.clear();
+        try {
+            more = pieces(piece);
+        } catch (...) {
+            cupsFinishDocument(http.get(), dest->name);
+            cupsCancelJob2(http.get(), dest->name, job, 0);
+            throw;
+        }
+        if (!piece.empty() && cupsWriteRequestData(http.get(), piece.data(), piece.size()) != HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(http.get(), dest->name);
+            throw refused();
+        }
+    }
+    if (cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) throw refused();
     return {dest->name, job};
 }
 

@@ -5,8 +5,10 @@
 // one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace air::ledger {
 
@@ -15,13 +17,18 @@ struct QueuedJob {
     int job = 0;          // the scheduler's job number
 };
 
-// Queues the file; throws LedgerError with the reason in words when there is
-// no scheduler to talk to, no such printer (or no default one), or the
-// scheduler refuses the job.
-QueuedJob SendToPrinter(const std::string& pdfPath, const std::optional<std::string>& printer,
-                        const std::string& title);
+// The document's bytes, a piece at a time: each call appends the next piece
+// to `out` and returns false at the end (or throws LedgerError when the file
+// cannot be read).
+using DocumentPieces = std::function<bool(std::string& out)>;
 
-// True when the file begins as a PDF does ("%PDF-").
-bool LooksLikePdf(const std::string& path);
+// Queues the document (`name` says which in messages); throws LedgerError
+// with the reason in words when there is no scheduler to talk to, no such
+// printer (or no default one), or the scheduler refuses the job.
+QueuedJob SendToPrinter(const std::string& name, const DocumentPieces& pieces,
+                        const std::optional<std::string>& printer, const std::string& title);
+
+// True when the bytes begin as a PDF does ("%PDF-").
+bool LooksLikePdf(std::string_view head);
 
 }  // namespace air::ledger
