@@ -15,6 +15,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -278,16 +279,25 @@ TEST(LedgerPrints, AFailureAtAnyFileOperationChangesNothing) {
         EXPECT_GE(operations, 14) << ops;
     }
     for (int n = 1; n <= operations; ++n) {
-        SCOPED_TRACE("failing operation " + std::to_string(n));
+        SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + test::OpName(events[n - 1].op) + " " +
+                     events[n - 1].name);
         test::TempDir dir;
         prepare(dir);
         const test::Folder before = test::Snapshot(dir);
         test::NthFileFault fault(n, ENOSPC);
+        // The sweep of what earlier runs left in prints/, before LPT1 is
+        // opened, is done where it can be: failing, it stops nothing.
+        const bool sweep = events[n - 1].name == "prints" &&
+                           std::none_of(events.begin(), events.begin() + n, [](auto& e) { return e.name == "LPT1"; });
         try {
-            ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, &fault});
+            const PrintsResult r = ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, &fault});
+            if (sweep) {
+                EXPECT_EQ(r.made.size(), 1u);
+                continue;
+            }
             ADD_FAILURE() << "the run did not fail";
         } catch (const LedgerError& e) {
-            EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
         }
         const test::Folder after = test::Snapshot(dir);
         const PrintsResult again = ConvertNewPrintouts(dir.Path(), {*PaperNamed("letter"), {1989, 1, 10}, nullptr});
@@ -472,8 +482,7 @@ TEST(LedgerPrints, ADeviceOrPipeAsLpt1IsLeftAloneAHugeFileRefused) {
     r = test::RunLedgerOn(dir, {"prints"});
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_EQ(r.err, "airledger: LPT1 in " + dir.Path() +
-                         " holds 1024 MB not yet converted: that is no printout of airbook or airtitle (airledger "
-                         "pdf renders a whole file)\n");
+                         " holds 1024 MB not yet converted: that is no printout of airbook or airtitle\n");
 
     // No LPT1 at all: nothing printed yet, nothing to say.
     test::TempDir empty;

@@ -22,6 +22,10 @@ inline constexpr int UnitsPerInch = 120;
 inline constexpr int LineUnits = 960;  // the carriage: 8 inches
 inline constexpr int FormRows = 66;    // the form: 11 inches at 6 lines per inch
 inline constexpr int RowsPerInch = 6;
+// The most a printer stream is taken to hold: a 15-page listing of airbook
+// is some 150 KB, so more than this is no printout of these programs, and
+// such a file is refused before it is read rather than laid out in memory.
+inline constexpr std::size_t MaxStreamBytes = 32u << 20;
 
 struct PrintStyle {
     bool condensed = false;

@@ -8,8 +8,6 @@
 // job, so a conversion never takes half of one.
 #include "airledger/out/prints.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,24 +17,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <thread>
 #include <tuple>
 
 #include "airledger/log/ledger_folder.h"
-#include "platform/error_path.h"
+#include "platform/storage.h"
 #include "text.h"
 
 namespace air::ledger {
 
 namespace {
-
-// More new bytes than this is not a printout of these programs (a 15-page
-// listing is some 150 KB); such a file is refused rather than laid out in
-// memory.
-constexpr std::uint64_t MaxNewBytes = 32u << 20;
 
 constexpr char StateHeading[] =
     "# How much of LPT1 has been made into PDFs in prints/ (airledger prints).\n"
@@ -98,113 +90,61 @@ std::vector<PageFacts> FactsOfPages(const PrintLayout& layout) {
     return facts;
 }
 
-// Reports a failed file operation of the run as a LedgerError naming the
-// file and what was being done with it.
-class FileErrors {
-public:
-    explicit FileErrors(std::string folder) : folder_(std::move(folder)) {
-        errors_.Install([this](int dosError) {
-            throw LedgerError("cannot " + doing_ + " in " + folder_ + ": " + DosErrorText(dosError));
-        });
-    }
-    ErrorPath& Path() { return errors_; }
-    void Doing(std::string what) { doing_ = std::move(what); }
-
-private:
-    std::string folder_;
-    std::string doing_ = "use a file";
-    ErrorPath errors_;
-};
+// A failure of the storage module as the one line the command ends with.
+[[noreturn]] void Throw(const storage::Error& e, const std::string& folder) {
+    throw LedgerError(storage::Describe(e, folder));
+}
 
 // The printer's slot of the folder's locks, for the whole run. A program
 // that holds it is printing a job, which takes a moment; one that holds it
 // for long (stopped at an error message in the middle of a job) is not
-// waited for. A folder without locks is converted without.
+// waited for. Where the file system has no locks the module lets the run go
+// on (and says so); any other failure is the lock file's.
 class PrinterHeld {
 public:
-    PrinterHeld(DataDir& dir, std::chrono::milliseconds wait) : locks_(dir.Store()) {
+    PrinterHeld(storage::Folder& folder, std::chrono::milliseconds wait) : folder_(folder) {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         std::string holder;
         for (;;) {
-            const storage::Error e = locks_.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder,
-                                                     "airledger prints, process " + std::to_string(::getpid()));
+            const storage::Error e = folder_.HoldSlot(storage::slot::Printer, storage::Wait::No, &holder,
+                                                      "airledger prints, process " + std::to_string(::getpid()));
             if (e.code != EAGAIN) {
-                // Without locks on the file system the module lets it go on
-                // (and says so); any other failure is the lock file's.
-                if (e) dir.Fail(e);
+                if (e) Throw(e, folder_.Path());
                 held_ = true;
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline)
-                throw LedgerError("LPT1 in " + dir.Directory() + " is being printed to by another program (" + holder +
+                throw LedgerError("LPT1 in " + folder_.Path() + " is being printed to by another program (" + holder +
                                   "); convert it when that has ended");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~PrinterHeld() {
-        if (held_) locks_.ReleaseSlot(storage::slot::Printer);
+        if (held_) folder_.ReleaseSlot(storage::slot::Printer);
     }
     PrinterHeld(const PrinterHeld&) = delete;
     PrinterHeld& operator=(const PrinterHeld&) = delete;
 
 private:
-    storage::Folder& locks_;
+    storage::Folder& folder_;
     bool held_ = false;
 };
 
-// LPT1, open for the run.
-class PrinterFile {
-public:
-    ~PrinterFile() {
-        if (fd_ >= 0) ::close(fd_);
+// Reads [from, to) of LPT1 and hashes it; `keep` decides whether the bytes
+// are also returned.
+std::string ReadPrinter(const storage::Reader& lpt, const std::string& folder, std::uint64_t from, std::uint64_t to,
+                        std::uint64_t& hash, bool keep) {
+    constexpr std::size_t Piece = 1u << 16;
+    std::string bytes, piece;
+    for (std::uint64_t at = from; at < to; at += piece.size()) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, to - at));
+        if (const storage::Error e = lpt.Read(at, want, piece)) Throw(e, folder);
+        if (piece.empty()) Throw({EIO, "read", storage::PrinterName, "cut short while it was read"}, folder);
+        hash = Fnv1a(piece, hash);
+        if (keep) bytes += piece;
     }
-    // False when there is nothing to convert: no LPT1, or a device or pipe.
-    bool Open(DataDir& dir, FileErrors& errors) {
-        const std::string path = dir.PathFor("LPT1");
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        bool gone = false;
-        errors.Doing("read LPT1");
-        dir.Guard(FileOp::Open, path, [&] {
-            // Not blocking: the name may have become a pipe since the look.
-            fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd_ < 0 && errno == ENOENT) gone = true;
-            return fd_ < 0 && !gone ? errno : 0;
-        });
-        return !gone && ::fstat(fd_, &st_) == 0 && S_ISREG(st_.st_mode);
-    }
-    const struct stat& Stat() const { return st_; }
-
-    // Reads [from, to) and hashes it; `keep` decides whether the bytes are
-    // also returned.
-    std::string Read(DataDir& dir, std::uint64_t from, std::uint64_t to, std::uint64_t& hash, bool keep) {
-        std::string bytes;
-        dir.Guard(FileOp::Read, dir.PathFor("LPT1"), [&] {
-            bytes.clear();
-            std::uint64_t at = from;
-            std::uint64_t h = hash;
-            char buffer[65536];
-            while (at < to) {
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, to - at));
-                const ssize_t n = ::pread(fd_, buffer, want, static_cast<off_t>(at));
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) return errno;
-                if (n == 0) return EIO;  // cut short while it was read
-                const std::string_view got(buffer, static_cast<std::size_t>(n));
-                h = Fnv1a(got, h);
-                if (keep) bytes.append(got);
-                at += static_cast<std::uint64_t>(n);
-            }
-            hash = h;
-            return 0;
-        });
-        return bytes;
-    }
-
-private:
-    int fd_ = -1;
-    struct stat st_ {};
-};
+    return bytes;
+}
 
 ConvertedState StateOf(const struct stat& st, std::uint64_t hash) {
     ConvertedState s;
@@ -219,11 +159,6 @@ ConvertedState StateOf(const struct stat& st, std::uint64_t hash) {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder == "." ? name : folder + (folder.ends_with('/') ? "" : "/") + name;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -344,23 +279,35 @@ bool IsPrintoutName(std::string_view name) {
 }
 
 PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions& options) {
-    struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
-        throw LedgerError("no log-book folder " + folder);
-    FileErrors errors(folder);
-    DataDir dir(folder, errors.Path());
-    dir.SetFaults(options.faults);
+    storage::Folder store(folder);
+    if (const storage::Error e = store.Open())
+        throw LedgerError(e.code == ENOENT || e.code == ENOTDIR ? "no log-book folder " + folder
+                                                                : storage::Describe(e, folder));
+    store.SetFaults(options.faults);
     PrintsResult result;
 
-    const PrinterHeld held(dir, options.lockWait);
-    PrinterFile lpt;
-    if (!lpt.Open(dir, errors)) return result;
-    const std::uint64_t size = static_cast<std::uint64_t>(lpt.Stat().st_size);
+    const PrinterHeld held(store, options.lockWait);
+    // What conversions cut short left (temporary PDFs and state files): no
+    // other conversion runs while the printer is held.
+    store.Sweep();
+    storage::Reader lpt;
+    bool missing = false;
+    if (const storage::Error e = store.OpenRead(storage::PrinterName, lpt, missing)) {
+        // A printer device or a named pipe is left alone.
+        if (e.code == storage::NotAFile) return result;
+        Throw(e, folder);
+    }
+    if (missing) return result;
+    struct stat lptStat {};
+    if (::fstat(lpt.Fd(), &lptStat) != 0) Throw({errno, "read", storage::PrinterName, {}}, folder);
+    const std::uint64_t size = lpt.Size();
+    lptStat.st_size = static_cast<off_t>(size);
 
-    errors.Doing(std::string("read ") + ConvertedStateName);
     std::optional<ConvertedState> was;
-    if (const auto text = dir.ReadWhole(ConvertedStateName)) {
-        was = ParseState(*text);
+    std::optional<std::string> oldText;
+    if (const storage::Error e = store.ReadWhole(ConvertedStateName, TextFileLimit, oldText)) Throw(e, folder);
+    if (oldText) {
+        was = ParseState(*oldText);
         if (!was)
             result.warnings.push_back(std::string(ConvertedStateName) +
                                       " is damaged; LPT1 is converted from its start");
@@ -368,12 +315,11 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
 
     // Where the new bytes begin: after the converted ones when LPT1 still
     // begins with them, is the same file and was not rewritten since.
-    const ConvertedState now0 = StateOf(lpt.Stat(), 0);
+    const ConvertedState now0 = StateOf(lptStat, 0);
     std::uint64_t start = 0;
     std::uint64_t hash = Fnv1aStart;
-    errors.Doing("read LPT1");
-    if (was && was->length <= size && size - was->length <= MaxNewBytes) {
-        lpt.Read(dir, 0, was->length, hash, false);
+    if (was && was->length <= size && size - was->length <= MaxStreamBytes) {
+        ReadPrinter(lpt, folder, 0, was->length, hash, false);
         const bool sameTime = was->mtimeSeconds == now0.mtimeSeconds && was->mtimeNanoseconds == now0.mtimeNanoseconds;
         const bool sameFile = was->device == now0.device && was->inode == now0.inode;
         const bool rewritten = !sameTime && (!sameFile || size == was->length);
@@ -383,12 +329,11 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
             hash = Fnv1aStart;
         }
     }
-    if (size - start > MaxNewBytes)
+    if (size - start > MaxStreamBytes)
         throw LedgerError("LPT1 in " + folder + " holds " + std::to_string((size - start) >> 20) +
-                          " MB not yet converted: that is no printout of airbook or airtitle "
-                          "(airledger pdf renders a whole file)");
-    const std::string fresh = lpt.Read(dir, start, size, hash, true);
-    const ConvertedState now = StateOf(lpt.Stat(), hash);
+                          " MB not yet converted: that is no printout of airbook or airtitle");
+    const std::string fresh = ReadPrinter(lpt, folder, start, size, hash, true);
+    const ConvertedState now = StateOf(lptStat, hash);
     if (was && *was == now) return result;
 
     const PrintLayout layout = LayOutStream(fresh);
@@ -396,26 +341,34 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     if (layout.pages > 0) {
         const std::optional<std::string> font = FindMonospaceFont();
         if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
-        std::size_t missing = 0;
+        std::size_t missingGlyphs = 0;
         for (const Printout& p : SplitPrintouts(layout)) {
             const std::string base = PrintoutBaseName(p, options.today);
             PdfResult pdf = RenderPdf(PagesOf(layout, p.firstPage, p.lastPage), options.sheet.size, *font, base);
-            missing += pdf.missingGlyphs;
+            missingGlyphs += pdf.missingGlyphs;
             pdfs.emplace_back(base, std::move(pdf.bytes));
         }
         if (layout.skippedBytes > 0)
             result.warnings.push_back("skipped " + std::to_string(layout.skippedBytes) +
                                       " byte(s) of LPT1 the printer does not understand");
-        if (missing > 0) result.warnings.push_back(std::to_string(missing) + " character(s) have no glyph in " + *font);
+        if (missingGlyphs > 0)
+            result.warnings.push_back(std::to_string(missingGlyphs) + " character(s) have no glyph in " + *font);
     }
+
+    // prints/ as it is now (nothing there yet when it is missing).
+    const std::vector<std::string> interrupted = was ? was->pending : std::vector<std::string>();
+    const std::string printsPath = JoinPath(folder, PrintsFolderName);
+    std::unique_ptr<storage::Folder> prints;
+    if (!pdfs.empty() || !interrupted.empty())
+        if (const storage::Error e = store.SubFolder(PrintsFolderName, false, prints); e && e.code != ENOENT) {
+            if (e.code == storage::NotAFile)
+                throw LedgerError(printsPath + " is not a folder; the PDFs of the printouts go there");
+            Throw(e, folder);
+        }
 
     // Names for the PDFs: the first of "base.pdf", "base_02.pdf", ... that
     // is free. What a run cut short was writing counts as free: this run
     // writes the same printouts again, under the same names.
-    const std::string printsPath = JoinPath(folder, PrintsFolderName);
-    DataDir prints(printsPath, errors.Path());
-    prints.SetFaults(options.faults);
-    const std::vector<std::string> interrupted = was ? was->pending : std::vector<std::string>();
     auto isInterrupted = [&](const std::string& name) {
         return std::find(interrupted.begin(), interrupted.end(), name) != interrupted.end();
     };
@@ -423,7 +376,7 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     for (const auto& [base, bytes] : pdfs) {
         std::string name = base + ".pdf";
         for (int seq = 2; std::find(names.begin(), names.end(), name) != names.end() ||
-                          (!isInterrupted(name) && Exists(prints.PathFor(name)));
+                          (!isInterrupted(name) && prints && prints->Exists(name));
              ++seq) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "_%02d.pdf", seq);
@@ -435,7 +388,6 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
     // The record of what is about to be written: the old state (nothing
     // converted, when there was none) with every name this run and the one
     // cut short write.
-    const std::optional<std::string> oldText = dir.ReadWhole(ConvertedStateName);
     ConvertedState nothing;
     nothing.hash = Fnv1aStart;
     ConvertedState journal = was.value_or(nothing);
@@ -445,36 +397,24 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
 
     // Everything is written or nothing: a PDF already made is taken back
     // when a later step fails, so the next run makes it again, once.
-    std::vector<std::string> madePaths;
+    std::vector<std::string> made;
     bool journalWritten = false;
     try {
         if (!pdfs.empty()) {
-            struct stat st {};
-            if (::lstat(printsPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-                !(::stat(printsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-                throw LedgerError(printsPath + " is not a folder; the PDFs of the printouts go there");
-            errors.Doing(std::string("write ") + ConvertedStateName);
             journalWritten = true;  // a failure on the way may still have put it in place
-            dir.ReplaceWhole(ConvertedStateName, FormatState(journal));
-            errors.Doing(std::string("make the folder ") + PrintsFolderName);
-            dir.Guard(FileOp::Open, printsPath,
-                      [&] { return ::mkdir(printsPath.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno; });
+            if (const storage::Error e = store.WriteWhole(ConvertedStateName, FormatState(journal))) Throw(e, folder);
+            if (!prints)
+                if (const storage::Error e = store.SubFolder(PrintsFolderName, true, prints)) Throw(e, folder);
         }
         // What the run cut short wrote and this one does not write again.
-        for (const std::string& name : interrupted) {
-            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-            errors.Doing("remove " + std::string(PrintsFolderName) + "/" + name);
-            const std::string path = printsPath + "/" + name;
-            prints.Guard(FileOp::Rename, path,
-                         [&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; });
-        }
+        for (const std::string& name : interrupted)
+            if (prints && std::find(names.begin(), names.end(), name) == names.end())
+                if (const storage::Error e = prints->Remove(name)) Throw(e, printsPath);
         for (std::size_t i = 0; i < pdfs.size(); ++i) {
-            errors.Doing("write " + std::string(PrintsFolderName) + "/" + names[i]);
-            prints.ReplaceWhole(names[i], pdfs[i].second);
-            madePaths.push_back(prints.PathFor(names[i]));
+            if (const storage::Error e = prints->WriteWhole(names[i], pdfs[i].second)) Throw(e, printsPath);
+            made.push_back(names[i]);
         }
-        errors.Doing(std::string("write ") + ConvertedStateName);
-        dir.ReplaceWhole(ConvertedStateName, FormatState(now));
+        if (const storage::Error e = store.WriteWhole(ConvertedStateName, FormatState(now))) Throw(e, folder);
     } catch (...) {
         // Only the flush of the folder after the state file's rename failed:
         // the state already records these PDFs as made, so they stay (the
@@ -482,44 +422,40 @@ PrintsResult ConvertNewPrintouts(const std::string& folder, const PrintsOptions&
         // old state comes back; should that fail too, the record of the
         // names makes the next run write them again in their place.
         std::optional<std::string> recorded;
-        try {
-            recorded = dir.ReadWhole(ConvertedStateName);
-        } catch (const LedgerError&) {
-        }
+        if (store.ReadWhole(ConvertedStateName, TextFileLimit, recorded)) recorded.reset();
         if (recorded != FormatState(now)) {
-            for (const std::string& path : madePaths) ::unlink(path.c_str());
-            if (journalWritten) try {
-                    if (oldText) {
-                        dir.ReplaceWhole(ConvertedStateName, *oldText);
-                    } else {
-                        const std::string path = dir.PathFor(ConvertedStateName);
-                        ::unlink(path.c_str());
-                    }
-                } catch (const LedgerError&) {
+            for (const std::string& name : made) prints->Remove(name);
+            if (journalWritten) {
+                if (oldText) {
+                    store.WriteWhole(ConvertedStateName, *oldText);
+                } else {
+                    store.Remove(ConvertedStateName);
                 }
+            }
         }
         throw;
     }
-    for (const std::string& path : madePaths) result.made.push_back(path);
+    for (const std::string& name : made) result.made.push_back(printsPath + "/" + name);
+    for (const std::string& notice : store.Notices()) result.warnings.push_back(notice);
     return result;
 }
 
 std::vector<std::string> PrintedPdfs(const std::string& folder) {
-    const std::string printsPath = JoinPath(folder, PrintsFolderName);
+    storage::Folder store(folder);
+    std::unique_ptr<storage::Folder> prints;
+    std::vector<std::string> names;
+    if (store.SubFolder(PrintsFolderName, false, prints) || prints->List(names)) return {};
     std::vector<std::tuple<std::int64_t, long, std::string>> found;
-    if (DIR* d = ::opendir(printsPath.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() < 5 || name.front() == '.') continue;
-            std::string ext = name.substr(name.size() - 4);
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (ext != ".pdf") continue;
-            struct stat st {};
-            const std::string path = printsPath + "/" + name;
-            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            found.emplace_back(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, path);
-        }
-        ::closedir(d);
+    for (const std::string& name : names) {
+        if (name.size() < 5 || name.front() == '.') continue;
+        std::string ext = name.substr(name.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".pdf") continue;
+        storage::Reader pdf;
+        bool missing = false;
+        struct stat st {};
+        if (prints->OpenRead(name, pdf, missing) || missing || ::fstat(pdf.Fd(), &st) != 0) continue;
+        found.emplace_back(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, JoinPath(folder, PrintsFolderName) + "/" + name);
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> paths;
