@@ -4,6 +4,7 @@
 // skipping): one page per sheet, every printed row's text in order, and no
 // character outside the margins. Also the sheet geometry and the font.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -98,6 +99,28 @@ TEST(LedgerPdf, NothingLiesOutsideTheMargins) {
 // The form of 80 columns by 66 rows fits each sheet inside 1/4 inch on every
 // side, as large as it can be; the HOURS listing's 134 condensed characters
 // with it.
+// A stream far larger than any printout (a gigabyte of holes before a real
+// printout, as a disk image copied over LPT1 leaves it) is refused before it
+// is read, whether it is the folder's LPT1 or a file named: the command ends
+// at once, with nothing written and no memory taken for it.
+TEST(LedgerPdf, AStreamLargerThanAnyPrintoutIsRefusedUnread) {
+    test::TempDir d;
+    d.Write("LPT1", "");
+    ASSERT_EQ(::truncate(d.File("LPT1").c_str(), 1L << 30), 0);
+    std::ofstream(d.File("LPT1"), std::ios::binary | std::ios::app) << test::AirtitlePrintout();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pdf", "--dir", d.Path(), "-o", d.File("out.pdf")},
+          std::vector<std::string>{"pdf", d.File("LPT1"), "-o", d.File("out.pdf")}}) {
+        SCOPED_TRACE(args[1]);
+        std::ostringstream out, err;
+        LedgerIo io{out, err, [] { return Date{1988, 7, 22}; }, false};
+        EXPECT_EQ(RunLedger(args, io), ExitFailed);
+        EXPECT_EQ(err.str(), "airledger: " + d.File("LPT1") +
+                                 " holds more than 32 MB: that is no printout of airbook or airtitle\n");
+        EXPECT_FALSE(d.Exists("out.pdf"));
+    }
+}
+
 TEST(LedgerPdf, TheFormIsScaledIntoTheSheet) {
     // clang-format off
     struct Case {

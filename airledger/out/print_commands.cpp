@@ -1,12 +1,9 @@
 // The printout commands: pdf, prints and print.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "airledger/cli/command_line.h"
 #include "airledger/cli/runs.h"
@@ -16,27 +13,58 @@
 #include "airledger/out/pdf_render.h"
 #include "airledger/out/print_queue.h"
 #include "airledger/out/prints.h"
+#include "platform/storage.h"
 
 namespace air::ledger {
 
 namespace {
 
+// A file named on the command line, open through the storage module in the
+// folder it lies in (the folder outlives the reader that reads from it).
+struct NamedFile {
+    std::unique_ptr<storage::Folder> folder;
+    storage::Reader reader;
+};
+
+// Opens `path` for reading; a printer device or a pipe is never opened, so
+// that no bytes are taken from the printer program that reads it.
+NamedFile OpenNamed(const std::string& path) {
+    NamedFile f;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    f.folder = std::make_unique<storage::Folder>(folder);
+    bool missing = false;
+    storage::Error e = f.folder->Open();
+    if (!e) e = f.folder->OpenRead(slash == std::string::npos ? path : path.substr(slash + 1), f.reader, missing);
+    if (!e && missing) e.code = ENOENT;
+    if (e.code == storage::NotAFile) throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    if (e) throw LedgerError("cannot read " + path + ": " + std::strerror(e.code));
+    return f;
+}
+
+// A printer stream to lay out: standard input ("-") or a file, never more
+// than a printout can hold (MaxStreamBytes). A bigger file (a sparse LPT1
+// of a gigabyte) is refused before it is read, rather than laid out in
+// memory.
 std::string ReadStream(const std::string& path) {
+    auto tooBig = [&] {
+        return LedgerError(path + " holds more than " + std::to_string(MaxStreamBytes >> 20) +
+                           " MB: that is no printout of airbook or airtitle");
+    };
+    std::string bytes;
     if (path == "-") {
-        std::ostringstream ss;
-        ss << std::cin.rdbuf();
-        return ss.str();
+        char buffer[65536];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+            if (bytes.size() > MaxStreamBytes) throw tooBig();
+        }
+        return bytes;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
-    // A printer device or a pipe that a printer program reads must not have
-    // its bytes taken away.
-    if (!S_ISREG(st.st_mode)) throw LedgerError(path + " is not a file (a printer device or a pipe?)");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in && !in.eof()) throw LedgerError("cannot read " + path);
-    return ss.str();
+    const NamedFile f = OpenNamed(path);
+    if (f.reader.Size() > MaxStreamBytes) throw tooBig();
+    if (const storage::Error e = f.reader.Read(0, MaxStreamBytes, bytes))
+        throw LedgerError("cannot read " + path + ": " + std::strerror(e.code));
+    return bytes;
 }
 
 // The paper of --paper, else the system's.
@@ -114,19 +142,15 @@ int RunPrint(const Invocation& inv, LedgerIo& io) {
     } else {
         path = inv.operands.front();
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
-    std::ifstream in(path, std::ios::binary);
-    char head[5] = {};
-    if (!S_ISREG(st.st_mode) || !in.read(head, sizeof head) || !LooksLikePdf(std::string_view(head, sizeof head)))
-        throw LedgerError(path + " is not a PDF");
-    in.seekg(0);
+    const NamedFile pdf = OpenNamed(path);
+    std::string head;
+    if (pdf.reader.Read(0, 5, head) || !LooksLikePdf(head)) throw LedgerError(path + " is not a PDF");
+    std::uint64_t at = 0;
     auto pieces = [&](std::string& out) {
-        char buffer[65536];
-        in.read(buffer, sizeof buffer);
-        out.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (in.bad()) throw LedgerError("cannot read " + path);
-        return !in.eof();
+        if (const storage::Error e = pdf.reader.Read(at, 1u << 16, out))
+            throw LedgerError("cannot read " + path + ": " + std::strerror(e.code));
+        at += out.size();
+        return !out.empty();
     };
     std::optional<std::string> printer;
     if (inv.Has("printer")) {
