@@ -764,6 +764,37 @@ Error Folder::CreateIfMissing(std::string_view dosName) {
     return {};
 }
 
+Error Folder::OpenPrinter(std::string_view dosName, int& fd, bool& stream) {
+    fd = -1;
+    stream = false;
+    const std::string shown = NameFor(dosName);
+    if (int err = Check(FileOp::Open, shown)) return Fail(err, "open", shown);
+    Place place;
+    if (Error e = Resolve(dosName, place, "open")) return e;
+    if (place.exists && (S_ISCHR(place.st.st_mode) || S_ISFIFO(place.st.st_mode))) {
+        stream = true;
+        fd = ::openat(place.dir.Get(), place.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        return fd < 0 ? Fail(errno == ELOOP ? NotAFile : errno, "open", shown) : Error{};
+    }
+    if (place.exists && !S_ISREG(place.st.st_mode)) return Fail(NotAFile, "open", shown, KindOf(place.st.st_mode));
+    if (!place.exists)
+        if (int err = Check(FileOp::Allocate, shown)) return Fail(err, "write", shown);
+    OwnedFd file(::openat(place.dir.Get(), place.name.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (file.Get() < 0) return Fail(errno == ELOOP ? NotAFile : errno, "open", shown);
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0) return Fail(errno, "open", shown);
+    if (!S_ISREG(st.st_mode)) return Fail(NotAFile, "open", shown, KindOf(st.st_mode));
+    // A printer file root makes in a pilot's folder is the pilot's.
+    if (!place.exists && ::geteuid() == 0) {
+        struct stat folder {};
+        if (::fstat(place.dir.Get(), &folder) == 0 && folder.st_uid != 0) [[maybe_unused]]
+            const int r = ::fchown(file.Get(), folder.st_uid, folder.st_gid);
+    }
+    fd = file.Release();
+    return {};
+}
+
 Error Folder::Remove(std::string_view name) {
     if (Error e = Open()) return e;
     const std::string shown = NameFor(name);

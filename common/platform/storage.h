@@ -231,6 +231,11 @@ public:
     void DropReservations();
     // Creates the file empty when it is not there.
     Error CreateIfMissing(std::string_view dosName);
+    // Opens the printer (LPT1) to write to, the descriptor the caller's: a
+    // character device or a FIFO (`stream`) without blocking, so a FIFO
+    // nobody reads answers ENXIO at once; a regular file, made when it is
+    // not there, for appending. Anything else fails with NotAFile.
+    Error OpenPrinter(std::string_view dosName, int& fd, bool& stream);
     // A file the program will replace must let it, checked when it is
     // opened: one without any write permission bit is refused to everyone.
     Error CheckWritable(std::string_view dosName);
