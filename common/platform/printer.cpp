@@ -60,21 +60,16 @@ public:
         Release();
     }
 
+    // Through the storage module: a device or a FIFO is written straight
+    // through, opened without blocking so that a FIFO without a reader
+    // answers at once (ENXIO) instead of hanging the program; a file is
+    // appended to.
     int Open() override {
         if (fd_ >= 0) return 0;
-        path_ = dir_.PathFor("LPT1");
-        struct stat st {};
-        const bool exists = ::stat(path_.c_str(), &st) == 0;
-        stream_ = exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
-        if (stream_) {
-            // Non-blocking, so a FIFO without a reader answers at once
-            // (ENXIO) instead of hanging the program.
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        } else {
-            if (exists && S_ISDIR(st.st_mode)) return EISDIR;
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        }
-        return fd_ < 0 ? errno : 0;
+        bool stream = false;
+        const storage::Error e = dir_.Store().OpenPrinter(storage::PrinterName, fd_, stream);
+        stream_ = stream;
+        return e.code;
     }
 
     // The printer's slot of the folder's locks: a program printing in
@@ -187,7 +182,6 @@ private:
 
     DataDir& dir_;
     std::chrono::milliseconds busyWait_;
-    std::string path_;
     int fd_ = -1;
     bool stream_ = false;
     bool held_ = false;
