@@ -7,6 +7,8 @@
 # with status 1. Needs cupsd and lpadmin (Debian packages cups-daemon and
 # cups-client, which ./test installs); without them the test fails.
 set -uo pipefail
+# The scheduler's answers (a queue not accepting jobs) are matched in English.
+export LC_ALL=C
 
 fail() { echo "FAIL: $*" >&2; [[ -f ${log:-} ]] && tail -20 "$log" >&2; exit 1; }
 pass() { echo "ok: $*"; }
