@@ -7,7 +7,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -188,6 +193,10 @@ TEST(LedgerBackup, KeepRemovesOnlyItsOwnOldArchives) {
          {"airledger-1988-01-01-000000.tar", "airledger-1988-06-01-120000.tar", "airledger-1988-12-31-235959.tar"})
         target.Write(old, "an old backup");
     ASSERT_EQ(::mkdir(target.File("airledger-1987-01-01-000000.tar").c_str(), 0755), 0);  // a folder: not ours
+    // What a killed backup into this folder left goes; another program's
+    // temporary file stays.
+    target.Write(".airledger-1988-12-31-235959.tar.tmp-a1B2c3", "cut off");
+    target.Write(".notes.txt.tmp-a1B2c3", "someone else's");
     const Outcome r = Ledger(f.dir, {"backup", "--to", target.Path(), "--keep", "2"});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     const std::vector<std::string> kept = OwnArchives(target.Path());
@@ -195,6 +204,7 @@ TEST(LedgerBackup, KeepRemovesOnlyItsOwnOldArchives) {
     EXPECT_EQ(kept[0], "airledger-1988-12-31-235959.tar");
     EXPECT_EQ(kept[1].substr(0, 21), "airledger-1989-01-10-");
     for (const std::string& o : others) EXPECT_EQ(target.Read(o).value_or(""), "not ours") << o;
+    EXPECT_EQ(target.Read(".notes.txt.tmp-a1B2c3"), "someone else's");
     EXPECT_TRUE(target.Exists("airledger-1987-01-01-000000.tar"));
     EXPECT_NE(r.out.find("Removed the old backup " + target.File("airledger-1988-01-01-000000.tar")), std::string::npos)
         << r.out;
@@ -259,6 +269,82 @@ TEST(LedgerBackup, ABackupWaitsForEveryYearToBeLetGo) {
     release.join();
     EXPECT_EQ(made.status, ExitOk) << made.err;
     EXPECT_EQ(OwnArchives(f.dir.File("backups")).size(), 1u);
+}
+
+// A fault layer that lets every file operation run, and kills the process
+// at the one numbered `killAt` (counting from 0); it keeps the steps it saw.
+struct KillAtStep : FileFaults {
+    int killAt = -1;
+    std::vector<std::string> steps;
+    int Check(FileOp op, const std::string& path) override {
+        if (static_cast<int>(steps.size()) == killAt) ::kill(::getpid(), SIGKILL);
+        // Opening the lock file and taking a slot in it are one kind of
+        // step, whichever slot.
+        const std::string name = std::filesystem::path(path).filename().string();
+        const bool lock = name.rfind(storage::LockName, 0) == 0;
+        steps.push_back(lock ? std::string("lock") : std::to_string(static_cast<int>(op)) + " " + name);
+        return 0;
+    }
+};
+
+int BackupWith(const test::TempDir& dir, FileFaults* faults) {
+    std::ostringstream out, err;
+    LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
+    io.now = [] { return Moment{{1989, 1, 10}, 8, 0, 0}; };  // an hour RunLedgerOn never gives
+    io.faults = faults;
+    return RunLedger({"backup", "--dir", dir.Path()}, io);
+}
+
+// A backup killed at any step of its work leaves the data files as they
+// were and, once the next backup has run, a backups folder that holds only
+// whole archives of ours (each passes its check, sha256sum -c too), no
+// temporary file. The steps are every file operation of one backup; a run
+// of the same step (the 199 year locks) is killed at its first.
+TEST(LedgerBackup, KilledAtEveryStepTheNextBackupLeavesOnlyWholeArchives) {
+    std::vector<std::string> steps;
+    {
+        BackupFolder f;
+        KillAtStep count;
+        ASSERT_EQ(BackupWith(f.dir, &count), ExitOk);
+        steps = count.steps;
+    }
+    ASSERT_GT(steps.size(), 20u);
+    int killed = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (k > 0 && steps[k] == steps[k - 1]) continue;
+        SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k]);
+        BackupFolder f;
+        std::map<std::string, std::optional<std::string>> before;
+        for (const std::string& name : f.dataFiles) before[name] = f.dir.Read(name);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            KillAtStep kill;
+            kill.killAt = static_cast<int>(k);
+            BackupWith(f.dir, &kill);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ++killed;
+
+        const Outcome next = Ledger(f.dir, {"backup"});
+        ASSERT_EQ(next.status, ExitOk) << next.err;
+        for (const std::string& name : f.dataFiles) EXPECT_EQ(f.dir.Read(name), before[name]) << name;
+        const std::vector<std::string> left = NamesIn(f.dir.File("backups"));
+        EXPECT_GE(left.size(), 1u);
+        for (const std::string& name : left) {
+            ASSERT_TRUE(IsOwnArchiveName(name)) << name;
+            const ArchiveCheck check = CheckArchive(f.dir.Read("backups/" + name).value());
+            EXPECT_EQ(check.problems, std::vector<std::string>{}) << name;
+            EXPECT_EQ(check.files.size(), f.dataFiles.size()) << name;
+        }
+        test::TempDir restored;
+        ASSERT_EQ(RunIn(restored.Path(), {"tar", "-xf", f.dir.File("backups/" + left.back())}), 0);
+        EXPECT_EQ(RunIn(restored.Path(), {"sha256sum", "--quiet", "-c", "MANIFEST.SHA256"}), 0);
+    }
+    EXPECT_GT(killed, 10);
 }
 
 TEST(LedgerBackup, UsageAndFailures) {

@@ -22,6 +22,10 @@
 
 #include "airledger/log/calendar.h"
 
+namespace air {
+class FileFaults;
+}
+
 namespace air::ledger {
 
 inline constexpr int ExitOk = 0;
@@ -37,6 +41,7 @@ struct LedgerIo {
     std::function<Date()> today;
     bool outIsTerminal = false;               // a PDF is not sent to a terminal
     std::function<Moment()> now = SystemNow;  // the date and time in one reading
+    FileFaults* faults = nullptr;             // a test's fault layer (backup's kill tests)
 };
 
 // The local date of the system clock.

@@ -1,12 +1,11 @@
-// Making and checking the backups. Each data file is opened once and read
-// twice: for its digest (the manifest comes first in the archive) and into
-// the archive, where its digest is taken again, so a file that changed in
-// between fails the backup instead of making an archive that fails its own
-// check. Only one piece of one file is in memory at a time.
+// Making and checking the backups, every file operation through the
+// folder's storage. Each data file is opened once and read twice: for its
+// digest (the manifest comes first in the archive) and into the archive,
+// where its digest is taken again, so a file that changed in between fails
+// the backup instead of making an archive that fails its own check. Only
+// one piece of one file is in memory at a time.
 #include "airledger/out/backup.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "airledger/log/ledger_folder.h"
-#include "airledger/log/roles.h"
 #include "airledger/out/sha256.h"
 #include "platform/storage.h"
 
@@ -28,98 +27,66 @@ namespace air::ledger {
 namespace {
 
 // No data file of a log-book comes near this; a file that does is not one.
-constexpr std::int64_t MaxDataFileBytes = 16 << 20;
+constexpr std::uint64_t MaxDataFileBytes = 16 << 20;
 constexpr std::size_t Piece = 64 * 1024;
 // How long a backup waits for a program to let go of a year: a save takes
 // a moment, a program open on the year holds it until it ends.
 constexpr auto LockWait = std::chrono::seconds(5);
-constexpr char TemporaryPrefix[] = ".airledger-backup.tmp-";
-
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 bool IsDataFileName(const std::string& name) {
-    const std::string u = Upper(name);
-    if (u == "CENTURY.LGG" || u == "LOGTITLE.LGG" || u == RolesFileName) return true;
-    if (u.size() != 11 || u.compare(0, 3, "LOG") != 0 || u.compare(7, 4, ".LGG") != 0) return false;
-    int year = 0;
-    for (std::size_t i = 3; i < 7; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(u[i]))) return false;
-        year = year * 10 + (u[i] - '0');
-    }
+    for (const char* fixed : {storage::CenturyName, storage::TitlesName, storage::RolesName})
+        if (::strcasecmp(name.c_str(), fixed) == 0) return true;
+    const int year = storage::YearOfName(name);
     return year >= FirstLogYear && year <= LastLogYear;
 }
 
-std::string Error(int err) { return std::strerror(err); }
-
-// A descriptor closed at the end of its scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// Reads the open file from its start in pieces, handing each to `take`;
-// the bytes read. More than MaxDataFileBytes ends the backup.
+// Reads the file from its start in pieces, handing each to `take`; the
+// bytes read.
 template <class Take>
-std::int64_t ReadPieces(int fd, const std::string& path, Take take) {
-    std::string piece(Piece, '\0');
-    std::int64_t total = 0;
+std::uint64_t ReadPieces(const storage::Reader& file, const std::string& path, const std::string& folder, Take take) {
+    std::string piece;
+    std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, piece.data(), piece.size(), total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw LedgerError("cannot read " + path + ": " + Error(errno));
-        if (n == 0) return total;
-        total += n;
+        if (storage::Error e = file.Read(total, Piece, piece)) throw LedgerError(storage::Describe(e, folder));
+        if (piece.empty()) return total;
+        total += piece.size();
         if (total > MaxDataFileBytes)
             throw LedgerError(path + " grew past " + std::to_string(MaxDataFileBytes) + " bytes while being read");
-        take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+        take(std::string_view(piece));
     }
 }
 
 // One data file, open, with what its first reading found.
 struct DataFile {
     std::string name;
-    Fd file;
-    std::int64_t size = 0;
+    storage::Reader file;
+    std::uint64_t size = 0;
     std::int64_t mtime = 0;
     std::string digest;
 };
 
 std::vector<DataFile> OpenDataFiles(LedgerFolder& folder) {
-    const std::string& dir = folder.Directory();
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) throw LedgerError("cannot list the files of " + dir + ": " + Error(errno));
+    storage::Folder& store = folder.Dir().Store();
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d))
-        if (IsDataFileName(e->d_name)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
+    if (storage::Error e = store.List(names))
+        throw LedgerError("cannot list the files of " + folder.Directory() + ": " + storage::Reason(e));
     std::vector<DataFile> files;
     for (const std::string& name : names) {
-        const std::string path = dir + "/" + name;
-        // Never wait on a pipe that happens to bear a data file's name.
-        Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (fd.fd < 0) {
-            folder.Warn(name + " left out: " + Error(errno));
+        if (!IsDataFileName(name)) continue;
+        DataFile f{name, {}, 0, 0, {}};
+        bool missing = false;
+        if (storage::Error e = store.OpenRead(name, f.file, missing)) {
+            folder.Warn(name +
+                        " left out: " + (e.code == storage::NotAFile ? "not a regular file" : storage::Reason(e)));
             continue;
         }
-        struct stat st {};
-        if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            folder.Warn(name + " left out: not a regular file");
-            continue;
-        }
-        if (st.st_size > MaxDataFileBytes)
-            throw LedgerError(path + " holds " + std::to_string(st.st_size) +
+        if (missing) continue;  // gone since the listing
+        if (f.file.Size() > MaxDataFileBytes)
+            throw LedgerError(store.PathOf(name) + " holds " + std::to_string(f.file.Size()) +
                               " bytes, far more than any log-book file: no backup made");
-        files.push_back(DataFile{name, std::move(fd), 0, static_cast<std::int64_t>(st.st_mtime), {}});
+        struct stat st {};
+        if (::fstat(f.file.Fd(), &st) == 0) f.mtime = static_cast<std::int64_t>(st.st_mtime);
+        files.push_back(std::move(f));
     }
     return files;
 }
@@ -143,16 +110,15 @@ public:
     explicit ReadingLocks(LedgerFolder& folder) : locks_(folder.Dir().Store()) {
         locks_.SetHolderName("airledger backup, process " + std::to_string(::getpid()));
         for (int year = FirstLogYear; year <= LastLogYear; ++year) {
-            const int err = HoldYear(storage::slot::Year(year), year);
-            if (err != 0) {
-                folder.Warn("the folder cannot be locked (" + Error(err) +
+            if (const storage::Error e = HoldYear(storage::slot::Year(year), year)) {
+                folder.Warn("the folder cannot be locked (" + storage::Reason(e) +
                             "): the backup is made without waiting for other programs");
                 return;
             }
         }
-        const int err = locks_.HoldSlot(storage::slot::Century, storage::Wait::AMoment).code;
-        if (err == EAGAIN) throw LedgerError("CENTURY.LGG is being changed by another program: no backup made");
-        if (err == 0) held_.push_back(storage::slot::Century);
+        const storage::Error e = locks_.HoldSlot(storage::slot::Century, storage::Wait::AMoment);
+        if (e.code == EAGAIN) throw LedgerError("CENTURY.LGG is being changed by another program: no backup made");
+        if (!e) held_.push_back(storage::slot::Century);
     }
     ~ReadingLocks() {
         for (int slot : held_) locks_.ReleaseSlot(slot);
@@ -161,13 +127,13 @@ public:
     ReadingLocks& operator=(const ReadingLocks&) = delete;
 
 private:
-    int HoldYear(int slot, int year) {
+    storage::Error HoldYear(int slot, int year) {
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
         for (;;) {
             std::string holder;
-            const int err = locks_.HoldSlot(slot, storage::Wait::No, &holder).code;
-            if (err == 0) held_.push_back(slot);
-            if (err != EAGAIN) return err;
+            const storage::Error e = locks_.HoldSlot(slot, storage::Wait::No, &holder);
+            if (!e) held_.push_back(slot);
+            if (e.code != EAGAIN) return e;
             if (std::chrono::steady_clock::now() >= deadline)
                 throw LedgerError(LedgerFolder::YearFileName(year) + " is in use by " + holder +
                                   ": no backup made (a backup is made while no program has a year open)");
@@ -179,61 +145,8 @@ private:
     std::vector<int> held_;
 };
 
-// The archive's temporary file in the target folder, removed unless it
-// was renamed into place.
-class TemporaryArchive {
-public:
-    explicit TemporaryArchive(const std::string& folder)
-        : folder_(folder), path_(folder + "/" + TemporaryPrefix + "XXXXXX") {
-        file_.fd = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (file_.fd < 0) throw LedgerError("cannot write in " + folder + ": " + Error(errno));
-    }
-    ~TemporaryArchive() {
-        if (!committed_) ::unlink(path_.c_str());
-    }
-    TemporaryArchive(const TemporaryArchive&) = delete;
-    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-
-    void Write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(file_.fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    // Synced and renamed to `name`, never over a file of that name.
-    void Commit(const std::string& name) {
-        name_ = name;
-        if (::fchmod(file_.fd, 0644) != 0 || ::fsync(file_.fd) != 0) Fail(errno);
-        if (::close(std::exchange(file_.fd, -1)) != 0) Fail(errno);
-        const std::string target = folder_ + "/" + name;
-        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            // A file system without the no-replace rename: a new link
-            // fails the same way on an existing name.
-            if (errno != EINVAL || ::link(path_.c_str(), target.c_str()) != 0) {
-                if (errno == EEXIST)
-                    throw LedgerError(target + " already exists (a backup made in the same second): nothing replaced");
-                Fail(errno);
-            }
-            ::unlink(path_.c_str());
-        }
-        committed_ = true;
-        Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.fd >= 0) ::fsync(dir.fd);
-    }
-
-private:
-    [[noreturn]] void Fail(int err) {
-        throw LedgerError("cannot write " + folder_ + "/" + (name_.empty() ? "the archive" : name_) + ": " +
-                          Error(err));
-    }
-
-    std::string folder_, path_, name_;
-    Fd file_;
-    bool committed_ = false;
-};
+// Whether a temporary file in a backups folder is one of an archive of ours.
+bool IsOwnArchiveTemporary(std::string_view target) { return IsOwnArchiveName(target); }
 
 }  // namespace
 
@@ -254,7 +167,36 @@ bool IsOwnArchiveName(std::string_view name) {
     return true;
 }
 
-BackupMade MakeBackup(LedgerFolder& folder, const std::string& target, const Moment& at) {
+std::unique_ptr<storage::Folder> OpenBackupFolder(LedgerFolder& folder, const std::string& to) {
+    std::unique_ptr<storage::Folder> target;
+    if (to.empty()) {
+        // backups/ of the log-book folder: made when missing, never through
+        // a link another user put there.
+        const storage::Error e = folder.Dir().Store().SubFolder(storage::BackupsFolderName, true, target);
+        if (e.code == storage::NotAFile) throw LedgerError(folder.Directory() + "/backups is not a folder");
+        if (e) throw LedgerError("cannot make the folder " + folder.Directory() + "/backups: " + storage::Reason(e));
+    } else {
+        // A folder the user named is theirs to name; only its last part is
+        // made when it is not there.
+        target = std::make_unique<storage::Folder>(to);
+        storage::Error e = target->Open();
+        if (e.code == ENOENT) {
+            const std::filesystem::path path(to);
+            storage::Folder parent(path.has_parent_path() ? path.parent_path().string() : ".");
+            std::unique_ptr<storage::Folder> made;
+            e = parent.SubFolder(path.filename().string(), true, made);
+            if (!e) e = target->Open();
+        }
+        if (e.code == ENOTDIR || e.code == storage::NotAFile) throw LedgerError(to + " is not a folder");
+        if (e) throw LedgerError("cannot make the folder " + to + ": " + storage::Reason(e));
+        // What a backup into this folder cut off left behind (the log-book
+        // folder's own backups/ is swept with the folder).
+        target->SweepTemporaries(IsOwnArchiveTemporary);
+    }
+    return target;
+}
+
+BackupMade MakeBackup(LedgerFolder& folder, storage::Folder& target, const Moment& at) {
     const ReadingLocks locks(folder);
     std::vector<DataFile> files = OpenDataFiles(folder);
     if (files.empty()) throw LedgerError("no data files in " + folder.Directory() + ": nothing to back up");
@@ -262,26 +204,29 @@ BackupMade MakeBackup(LedgerFolder& folder, const std::string& target, const Mom
     std::int64_t newest = 0;
     for (DataFile& f : files) {
         Sha256 digest;
-        f.size = ReadPieces(f.file.fd, dir + "/" + f.name, [&](std::string_view piece) { digest.Update(piece); });
+        f.size = ReadPieces(f.file, dir + "/" + f.name, dir, [&](std::string_view piece) { digest.Update(piece); });
         f.digest = digest.Hex();
         newest = std::max(newest, f.mtime);
     }
 
-    TemporaryArchive temporary(target);
-    TarWriter tar([&](std::string_view bytes) { temporary.Write(bytes); });
+    BackupMade made{ArchiveName(at), {}};
+    storage::Temporary temporary;
+    if (storage::Error e = target.MakeTemporary(made.name, temporary))
+        throw LedgerError(storage::Describe(e, target.Path()));
+    TarWriter tar([&](std::string_view bytes) {
+        if (storage::Error e = temporary.Append(bytes)) throw LedgerError(storage::Describe(e, target.Path()));
+    });
     const std::string manifest = Manifest(files);
     tar.Begin(ManifestName, static_cast<std::int64_t>(manifest.size()), newest);
     tar.Data(manifest);
-    BackupMade made{ArchiveName(at), {}};
     for (DataFile& f : files) {
         const std::string path = dir + "/" + f.name;
-        tar.Begin(f.name, f.size, f.mtime);
+        tar.Begin(f.name, static_cast<std::int64_t>(f.size), f.mtime);
         Sha256 digest;
-        std::int64_t left = f.size;
-        ReadPieces(f.file.fd, path, [&](std::string_view piece) {
-            if (static_cast<std::int64_t>(piece.size()) > left)
-                throw LedgerError(path + " changed while it was backed up: no backup made");
-            left -= static_cast<std::int64_t>(piece.size());
+        std::uint64_t left = f.size;
+        ReadPieces(f.file, path, dir, [&](std::string_view piece) {
+            if (piece.size() > left) throw LedgerError(path + " changed while it was backed up: no backup made");
+            left -= piece.size();
             digest.Update(piece);
             tar.Data(piece);
         });
@@ -290,37 +235,61 @@ BackupMade MakeBackup(LedgerFolder& folder, const std::string& target, const Mom
         made.files.push_back(f.name);
     }
     tar.Finish();
-    temporary.Commit(made.name);
+    // Never over another archive: two backups in one second keep the first.
+    if (storage::Error e = temporary.Commit(false)) {
+        if (e.code == EEXIST)
+            throw LedgerError(target.PathOf(made.name) +
+                              " already exists (a backup made in the same second): nothing replaced");
+        throw LedgerError(storage::Describe(e, target.Path()));
+    }
     return made;
 }
 
 ArchiveCheck CheckArchiveFile(const std::string& path) {
-    Fd fd(path == "-" ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.fd < 0) throw LedgerError("cannot read " + path + ": " + Error(errno));
-    struct stat st {};
-    if (path != "-" && (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)))
-        throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    if (path == "-") {
+        return CheckArchive([&](char* buffer, std::size_t size) -> std::size_t {
+            for (;;) {
+                const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+                if (n >= 0) return static_cast<std::size_t>(n);
+                if (errno != EINTR) throw LedgerError("cannot read " + path + ": " + std::strerror(errno));
+            }
+        });
+    }
+    const std::filesystem::path p(path);
+    storage::Folder folder(p.has_parent_path() ? p.parent_path().string() : ".");
+    storage::Reader file;
+    bool missing = false;
+    storage::Error e = folder.OpenRead(p.filename().string(), file, missing);
+    if (missing) throw LedgerError("cannot read " + path + ": " + std::strerror(ENOENT));
+    if (e.code == storage::NotAFile) throw LedgerError(path + " is not a file (a printer device or a pipe?)");
+    if (e) throw LedgerError("cannot read " + path + ": " + storage::Reason(e));
+    std::uint64_t at = 0;
+    std::string piece;
     return CheckArchive([&](char* buffer, std::size_t size) -> std::size_t {
-        for (;;) {
-            const ssize_t n = ::read(fd.fd, buffer, size);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw LedgerError("cannot read " + path + ": " + Error(errno));
-        }
+        if (storage::Error r = file.Read(at, size, piece))
+            throw LedgerError("cannot read " + path + ": " + storage::Reason(r));
+        piece.copy(buffer, piece.size());
+        at += piece.size();
+        return piece.size();
     });
 }
 
-std::vector<std::string> OwnArchives(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsOwnArchiveName(e->d_name)) continue;
-        struct stat st {};
-        if (::lstat((folder + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(e->d_name);
+std::vector<std::string> OwnArchives(storage::Folder& target) {
+    std::vector<std::string> names, own;
+    if (target.List(names)) return own;
+    for (const std::string& name : names) {
+        if (!IsOwnArchiveName(name)) continue;
+        // Only files: a folder or a link that bears such a name is not ours.
+        storage::Reader file;
+        bool missing = false;
+        if (!target.OpenRead(name, file, missing) && !missing) own.push_back(name);
     }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+    return own;
+}
+
+std::vector<std::string> OwnArchives(const std::string& folder) {
+    storage::Folder target(folder);
+    return OwnArchives(target);
 }
 
 }  // namespace air::ledger

@@ -11,12 +11,17 @@
 // program holds a year or is changing CENTURY.LGG.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "airledger/log/calendar.h"
 #include "airledger/out/tar_archive.h"
+
+namespace air::storage {
+class Folder;
+}
 
 namespace air::ledger {
 
@@ -34,15 +39,22 @@ struct BackupMade {
     std::vector<std::string> files;
 };
 
-// Writes the archive of the folder's data files into `target` (which
-// exists), named by `at`. Throws LedgerError when no archive was made;
-// nothing is then left in `target`.
-BackupMade MakeBackup(LedgerFolder& folder, const std::string& target, const Moment& at);
+// The folder the archives go into: `to`, a folder the user named (its last
+// part made when missing), or, when `to` is empty, backups/ in the log-book
+// folder (made when missing; never through another user's link). What a
+// backup cut off left there is swept. Throws LedgerError.
+std::unique_ptr<storage::Folder> OpenBackupFolder(LedgerFolder& folder, const std::string& to);
 
-// Checks the archive at `path`, read piece by piece.
+// Writes the archive of the folder's data files into `target`, named by
+// `at`. Throws LedgerError when no archive was made; nothing is then left
+// in `target`.
+BackupMade MakeBackup(LedgerFolder& folder, storage::Folder& target, const Moment& at);
+
+// Checks the archive at `path` ("-": standard input), read piece by piece.
 ArchiveCheck CheckArchiveFile(const std::string& path);
 
-// Our archives in `folder`, oldest first.
+// Our archives in a folder, oldest first: files bearing our names.
+std::vector<std::string> OwnArchives(storage::Folder& target);
 std::vector<std::string> OwnArchives(const std::string& folder);
 
 }  // namespace air::ledger

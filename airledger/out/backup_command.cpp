@@ -1,15 +1,9 @@
 // The backup command: making, keeping and checking the archives.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-
 #include "airledger/cli/command_line.h"
 #include "airledger/cli/runs.h"
 #include "airledger/log/ledger_folder.h"
 #include "airledger/out/backup.h"
+#include "platform/storage.h"
 
 namespace air::ledger {
 
@@ -31,29 +25,26 @@ int RunBackup(const Invocation& inv, LedgerIo& io) {
     }
     const int keep = ParseWhole("keep", inv.Option("keep", "30"), 1, 10000);
     LedgerFolder folder(FolderOption(inv), &io.err);
-    const std::string target = inv.Option("to", folder.Directory() + "/backups");
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT || ::mkdir(target.c_str(), 0755) != 0)
-            throw LedgerError("cannot make the folder " + target + ": " + std::strerror(errno));
-    } else if (!S_ISDIR(st.st_mode)) {
-        throw LedgerError(target + " is not a folder");
-    }
+    folder.Dir().SetFaults(io.faults);
+    // What work cut off here left behind (a killed backup's temporary
+    // archive in backups/ among it) goes first.
+    folder.Dir().Store().Sweep();
+    const std::unique_ptr<storage::Folder> target = OpenBackupFolder(folder, inv.Option("to", ""));
     const Moment now = io.now();  // the one reading of the clock: the day and the name agree
     if (inv.Has("daily")) {
         const std::string prefix = ArchiveName(Moment{now.day}).substr(0, 21);
-        for (const std::string& name : OwnArchives(target))
+        for (const std::string& name : OwnArchives(*target))
             if (name.rfind(prefix, 0) == 0) return ExitOk;
     }
-    const BackupMade made = MakeBackup(folder, target, now);
-    std::string report = "Wrote " + target + "/" + made.name + ": " + std::to_string(made.files.size()) + " files (";
+    const BackupMade made = MakeBackup(folder, *target, now);
+    std::string report = "Wrote " + target->PathOf(made.name) + ": " + std::to_string(made.files.size()) + " files (";
     for (std::size_t i = 0; i < made.files.size(); ++i) report += (i ? ", " : "") + made.files[i];
     report += ")\n";
-    std::vector<std::string> own = OwnArchives(target);
+    const std::vector<std::string> own = OwnArchives(*target);
     for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < own.size(); ++i) {
-        const std::string old = target + "/" + own[i];
-        if (::unlink(old.c_str()) == 0) report += "Removed the old backup " + old + "\n";
-        else folder.Warn("cannot remove the old backup " + old + ": " + std::strerror(errno));
+        if (const storage::Error e = target->Remove(own[i]))
+            folder.Warn("cannot remove the old backup " + target->PathOf(own[i]) + ": " + storage::Reason(e));
+        else report += "Removed the old backup " + target->PathOf(own[i]) + "\n";
     }
     WriteOutput(inv, io, report);
     return ExitOk;

@@ -833,14 +833,13 @@ Error Folder::SubFolder(std::string_view name, bool create, std::unique_ptr<Fold
     return {};
 }
 
-void Folder::SweepIn(int dirFd, const std::string& onlyFor) {
+void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of) {
     DIR* d = ::fdopendir(::dup(dirFd));
     if (!d) return;
     ::rewinddir(d);
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d))
-        if (IsTemporaryName(e->d_name) && (onlyFor.empty() || TemporaryTarget(e->d_name) == onlyFor))
-            names.emplace_back(e->d_name);
+        if (IsTemporaryName(e->d_name) && of(TemporaryTarget(e->d_name))) names.emplace_back(e->d_name);
     ::closedir(d);
     for (const std::string& name : names) {
         OwnedFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -856,9 +855,15 @@ void Folder::SweepIn(int dirFd, const std::string& onlyFor) {
     }
 }
 
+void Folder::SweepTemporaries(const std::function<bool(std::string_view target)>& of) {
+    if (Open()) return;
+    SweepIn(fd_, of);
+}
+
 void Folder::Sweep() {
     if (Open()) return;
-    SweepIn(fd_, "");
+    const auto any = [](std::string_view) { return true; };
+    SweepIn(fd_, any);
     std::vector<std::string> names;
     if (List(names)) return;
     for (const std::string& name : names) {
@@ -869,14 +874,15 @@ void Folder::Sweep() {
             ::strcasecmp(name.c_str(), PrintsFolderName) == 0 || ::strcasecmp(name.c_str(), BackupsFolderName) == 0;
         if (folder) {
             std::unique_ptr<Folder> sub;
-            if (!SubFolder(name, false, sub)) SweepIn(sub->fd_, "");
+            if (!SubFolder(name, false, sub)) SweepIn(sub->fd_, any);
             continue;
         }
         // A save through one of our links leaves its temporaries beside
         // the file linked to: only those, by that file's name.
         if (!S_ISLNK(st.st_mode)) continue;
         Place place;
-        if (!Resolve(name, place, "open") && place.exists) SweepIn(place.dir.Get(), place.name);
+        if (!Resolve(name, place, "open") && place.exists)
+            SweepIn(place.dir.Get(), [&](std::string_view target) { return target == place.name; });
     }
 }
 

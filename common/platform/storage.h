@@ -252,6 +252,10 @@ public:
     // in prints/ and backups/, and beside the files our links lead to, when
     // no live program holds them.
     void Sweep();
+    // The same sweep of this folder alone, of the temporary files whose
+    // target `of` accepts: for a folder that is not a log-book's (backup
+    // --to DIR), where other programs' files are left alone.
+    void SweepTemporaries(const std::function<bool(std::string_view target)>& of);
 
     // Whether `path` (an output a command was given) is one of the folder's
     // own files: by name in the folder (any case), by identity (a hard link
@@ -289,7 +293,7 @@ private:
     Error CommitTemporary(Temporary& temp, bool replace);
     int FlockPolicy(int fd, std::string_view name, Wait wait);
     void NoLocks(std::string_view what);
-    void SweepIn(int dirFd, const std::string& onlyFor);
+    void SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of);
     int OpenLockFile();
 
     std::string path_;
