@@ -48,6 +48,25 @@ test::FixtureLine Sel3(const std::string& date, const std::string& model = "C172
     return test::Logged(date, model, {{Ldg, 3}, {Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}});
 }
 
+// A hundred years of one landing a year: counting back from the latest
+// landings reaches the count as far back as it must (a rule of seventy
+// landings to 1931), however many years came before.
+TEST(LedgerStatus, ALifetimeCountsBackAsFarAsItMust) {
+    test::TempDir dir;
+    std::vector<Flown> flown;
+    for (int year = 1901; year <= 2000; ++year)
+        flown.push_back({year, test::Logged("06/01", "C172", {{Ldg, 1}, {Sel, 1.0}, {Pic, 1.0}, {Tt, 1.0}})});
+    WriteFolder(dir, flown, "rule decade landings 5 120m\nrule many landings 70 3660d\n");
+    const test::LedgerOutcome r = test::RunLedgerOn(dir, {"status", "--on", "2000-12-31"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    // The third landing back is 1998-06-01: 90 days from it end 1998-08-29.
+    EXPECT_EQ(ItemLine(r.out, "Passengers, day", "airplane single-engine land"), "NOT CURRENT since 1998-08-30");
+    // The fifth back is 1996-06-01: 120 calendar months after June 1996.
+    EXPECT_EQ(ItemLine(r.out, "Rule decade", "5 landings in 120 calendar months"), "current through 2006-06-30");
+    // The seventieth back is 1931-06-01: 3660 days from it end 1941-06-07.
+    EXPECT_EQ(ItemLine(r.out, "Rule many", "70 landings in 3660 days"), "NOT CURRENT since 1941-06-08");
+}
+
 TEST(LedgerStatus, TheEdgesOfEveryWindow) {
     const std::string ipc = "IPC";
     // clang-format off

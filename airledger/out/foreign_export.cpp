@@ -4,6 +4,7 @@
 #include "airledger/out/foreign_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -53,7 +54,21 @@ void ForEachDatedFlight(LedgerFolder& folder, const LogRoles& roles, const std::
 // aircraft's class, which the target keeps; anything else of a class
 // column goes into the remarks too. Day hours that are the flight's hours
 // less its night hours are the target's own arithmetic.
-std::string RemarksWithRest(const Flight& f, const TitleSet& titles, const std::vector<Role>& held) {
+// What the remarks need to know of a target, worked out once: the roles
+// it has a field for, and the name of each column in the remarks.
+struct Held {
+    std::array<bool, RoleCount> role{};
+    std::array<std::string, LastColumn + 1> name;
+    Held(const TitleSet& titles, const std::vector<Role>& roles) {
+        for (Role r : roles) role[static_cast<std::size_t>(r)] = true;
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+            std::string title = CleanTitle(titles, c);
+            name[static_cast<std::size_t>(c)] = title.empty() ? "column " + std::to_string(c) : title;
+        }
+    }
+};
+
+std::string RemarksWithRest(const Flight& f, const Held& held) {
     const double total = f.Hours(Role::Total);
     const std::string& remarks = f.text[4];
     std::vector<std::string> rest;
@@ -61,12 +76,10 @@ std::string RemarksWithRest(const Flight& f, const TitleSet& titles, const std::
         const double value = Cents(f.value[static_cast<std::size_t>(c)]);
         if (value == 0) continue;
         const Role role = f.roles[c];
-        if (std::find(held.begin(), held.end(), role) != held.end()) continue;
+        if (held.role[static_cast<std::size_t>(role)]) continue;
         if (IsClassRole(role) && f.aircraftClass == role && Cents(f.Hours(role)) == Cents(total)) continue;
         if (role == Role::Day && Cents(f.Hours(Role::Day)) == Cents(total - f.Hours(Role::Night))) continue;
-        std::string title = CleanTitle(titles, c);
-        if (title.empty()) title = "column " + std::to_string(c);
-        rest.push_back(title + " " + NumberCell(value));
+        rest.push_back(held.name[static_cast<std::size_t>(c)] + " " + NumberCell(value));
     }
     if (rest.empty()) return remarks;
     std::string joined;
@@ -81,10 +94,10 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
     WriteRow(out, {"Date", "Tail Number", "Model", "Total Flight Time", "Approaches", "Hold", "Landings",
                    "FS Day Landings", "FS Night Landings", "X-Country", "Night", "IMC", "Simulated Instrument",
                    "Ground Simulator", "Dual Received", "CFI", "SIC", "PIC", "Route", "Comments"});
-    const std::vector<Role> held = {Role::Total, Role::Approaches, Role::Holds, Role::Landings, Role::NightLandings,
+    const Held held(titles, {Role::Total, Role::Approaches, Role::Holds, Role::Landings, Role::NightLandings,
                                     Role::CrossCountry, Role::Night, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Simulator, Role::DualReceived,
-                                    Role::Instructor, Role::Sic, Role::Pic};
+                                    Role::Instructor, Role::Sic, Role::Pic});
     // clang-format on
     ForEachDatedFlight(folder, roles, years, "myflightbook", [&](const Flight& f) {
         auto hours = [&](Role r) { return Amount(f.Hours(r)); };
@@ -96,7 +109,7 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
                        hours(Role::CrossCountry), hours(Role::Night), hours(Role::ActualInstrument),
                        hours(Role::SimulatedInstrument), hours(Role::Simulator), hours(Role::DualReceived),
                        hours(Role::Instructor), hours(Role::Sic), hours(Role::Pic), route,
-                       RemarksWithRest(f, titles, held)});
+                       RemarksWithRest(f, held)});
         // clang-format on
     });
 }
@@ -193,10 +206,10 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
     // Approaches go into the remarks: ForeFlight takes them only one by one
     // with their type, which the log does not keep.
     // clang-format off
-    const std::vector<Role> held = {Role::Total, Role::Pic, Role::Sic, Role::Night, Role::Solo, Role::CrossCountry,
+    const Held held(titles, {Role::Total, Role::Pic, Role::Sic, Role::Night, Role::Solo, Role::CrossCountry,
                                     Role::Landings, Role::NightLandings, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Holds, Role::Instructor, Role::DualReceived,
-                                    Role::Simulator};
+                                    Role::Simulator});
     // clang-format on
     ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
         auto hours = [&](Role r) { return Amount(f.Hours(r)); };
@@ -228,7 +241,7 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         row[45] = hours(Role::Instructor);
         row[46] = hours(Role::DualReceived);
         row[47] = hours(Role::Simulator);
-        row[56] = RemarksWithRest(f, titles, held);
+        row[56] = RemarksWithRest(f, held);
         WriteRow(out, row);
     });
 }

@@ -48,6 +48,21 @@ std::optional<Date> CountReachedAt(std::vector<Tally> events, double count) {
     return std::nullopt;
 }
 
+// Drops the events that can no longer count, at a moment when every event
+// still to come is later than all of them: what counting back from the
+// latest reaches the count with (CountReachedAt) is kept, and so is every
+// event from `from` on (SumSince), in their order. So what a lifetime of
+// flights holds does not grow with the years.
+void DropSpent(std::vector<Tally>& events, double count, const Date& from) {
+    constexpr std::size_t Few = 64;
+    if (events.size() < Few) return;
+    const auto reached = CountReachedAt(events, count);
+    if (!reached) return;
+    const Date keep = std::min(*reached, from);
+    events.erase(std::remove_if(events.begin(), events.end(), [&](const Tally& e) { return e.date < keep; }),
+                 events.end());
+}
+
 double SumSince(const std::vector<Tally>& events, const Date& from) {
     double sum = 0;
     for (const Tally& e : events)
@@ -226,10 +241,45 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         }
     };
 
-    // One pass over the dated flights up to the day asked about.
+    // The windows the items look back over, for dropping what is spent.
+    const Date ninetyDays = AddDays(on, -(90 - 1));
+    const Date sixMonths = [&] {
+        const Date d = EndOfMonthAfter(on, -6);
+        return Date{d.year, d.month, 1};
+    }();
+    auto dropSpent = [&] {
+        for (auto& [key, p] : passengers) {
+            DropSpent(p.day, 3, ninetyDays);
+            DropSpent(p.night, 3, ninetyDays);
+        }
+        for (auto& [category, in] : instrument) {
+            DropSpent(in.approaches, 6, sixMonths);
+            DropSpent(in.holding, 1, sixMonths);
+            DropSpent(in.tracking, 1, sixMonths);
+            DropSpent(in.checks, 1, on);
+        }
+        DropSpent(reviews, 1, on);
+        for (std::size_t i = 0; i < roles.rules.size(); ++i) {
+            const GenericRule& r = roles.rules[i];
+            const Date from = r.calendarMonths ? [&] {
+                const Date d = EndOfMonthAfter(on, -r.window);
+                return Date{d.year, d.month, 1};
+            }()
+                                               : AddDays(on, -(r.window - 1));
+            DropSpent(ruleEvents[i], r.count, from);
+        }
+    };
+
+    // One pass over the dated flights up to the day asked about; a year's
+    // flights are all later than those of the years before it.
     std::vector<int> upTo = folder.Years();
     upTo.erase(std::remove_if(upTo.begin(), upTo.end(), [&](int y) { return y > on.year; }), upTo.end());
+    int year = 0;
     ForEachFlight(folder, &roles, upTo, [&](const Flight& f) {
+        if (f.year != year) {
+            dropSpent();
+            year = f.year;
+        }
         if (!f.date) {
             ++report.undatedLines;
             return;
