@@ -74,6 +74,34 @@ const Command CommandRows[] = {
      {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8), json, myflightbook or\n"
                            "                       foreflight"}},
      true, RunExport},
+    {"import", "flights of another logbook's CSV file into the year files",
+     "FILE [--format csv|myflightbook|foreflight] [--dry-run] [--dir DIR]",
+     "The flights of FILE written into LOGyyyy.LGG of each flight's year, after\n"
+     "the year's last used line, in date order, each line as airbook would\n"
+     "leave it had it been typed; every field through the column roles\n"
+     "(airledger roles), the inverse of export --format. csv is airledger's\n"
+     "own CSV export (columns by their names); myflightbook and foreflight\n"
+     "are those logbooks' CSV files (ForeFlight's aircraft table gives the\n"
+     "model and the category/class, whose column takes the flight's time).\n"
+     "A field the log has no column for goes into REMARKS as \"[NAME value]\";\n"
+     "\"[TITLE value, ...]\" at the end of the remarks, as the exports write it,\n"
+     "goes back into those columns. A flight the year holds already (same\n"
+     "date, tail, route and total time) is skipped and counted, so importing a\n"
+     "file twice changes nothing. A new year takes its owner from the log's\n"
+     "other years, else from LOGTITLE.LGG.\n"
+     "\n"
+     "Nothing is written when a year would need more than its 300 lines, a\n"
+     "number does not fit its cell (hours 9.9, total time 99.9, counts 99), or\n"
+     "a character is not in the DOS character set; text longer than its field\n"
+     "is cut, written and listed. A year open in airbook is refused. Each year\n"
+     "is written whole, then its CENTURY.LGG record, as airbook's save does.\n"
+     "--dry-run writes nothing: per year the lines that would be written, as\n"
+     "the grid shows them, and every flight that cannot be held exactly, with\n"
+     "why. A bad file (another format, a missing column, a date that is no\n"
+     "day, an unknown category) is one line naming the file, line and field.\n",
+     {{"format", "FORMAT", "csv (default: airledger's export), myflightbook or foreflight"},
+      {"dry-run", nullptr, "write nothing; show what would be written and what cannot be held"}},
+     true, RunImport},
     {"totals", "carried-forward, yearly and lifetime totals, or totals by group",
      "[--format text|csv] [-o FILE] [--dir DIR]\n"
      "       airledger totals --by month|year|model|tail|class|role\n"

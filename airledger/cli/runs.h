@@ -19,6 +19,8 @@ int RunPrint(const Invocation& inv, LedgerIo& io);
 int RunExport(const Invocation& inv, LedgerIo& io);
 int RunPages(const Invocation& inv, LedgerIo& io);
 int RunBackup(const Invocation& inv, LedgerIo& io);
+// in/import_command.cpp
+int RunImport(const Invocation& inv, LedgerIo& io);
 // reports/report_commands.cpp
 int RunTotals(const Invocation& inv, LedgerIo& io);
 int RunProgress(const Invocation& inv, LedgerIo& io);
