@@ -234,7 +234,7 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string first = Trimmed(rows[r].Field(0));
         if (first == "AircraftID" && !aircraftHeader) aircraftHeader = r;
-        if (first == "Date" && !flightsHeader) flightsHeader = r;
+        if (first == "Date" && Trimmed(rows[r].Field(1)) == "AircraftID" && !flightsHeader) flightsHeader = r;
     }
     if (!flightsHeader)
         NotThisFormat(file, rows, "a ForeFlight logbook file (no Flights Table header Date,AircraftID,...)");

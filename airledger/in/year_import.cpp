@@ -111,7 +111,7 @@ bool SameValue(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(
 // each text typed over its field from the left (the rest keeps its fill),
 // the numbers as their cells show them.
 std::string LineOf(const ImportedFlight& f, std::string line, const TitleSet& titles, std::vector<ImportNote>& notes) {
-    char date[8];
+    char date[16];
     std::snprintf(date, sizeof date, "%02d/%02d", f.date.month, f.date.day);
     SetColumn(line, 1, date);
     const ColumnLayout& layout = BuildColumnLayout();
