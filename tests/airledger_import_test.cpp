@@ -147,10 +147,11 @@ void WriteLog(const test::TempDir& dir, const std::vector<std::string>& titles, 
         dir.Write("LOG" + std::to_string(year) + ".LGG", test::LedgerYearFile(lines));
 }
 
-// Every file of the folder but the lock, by name.
-std::map<std::string, std::string> Files(const test::TempDir& dir) {
+// Every file of the folder but the lock (and `leave`), by name.
+std::map<std::string, std::string> Files(const test::TempDir& dir, const std::string& leave = "") {
     std::map<std::string, std::string> files;
-    for (const std::string& name : dir.List()) files[name] = dir.Read(name).value_or("");
+    for (const std::string& name : dir.List())
+        if (name != leave) files[name] = dir.Read(name).value_or("");
     return files;
 }
 
@@ -209,6 +210,220 @@ TEST_F(ImportTest, ExportImportExportGivesTheSameFileForEveryFormat) {
     }
     RecordProperty("logs", logs);
     RecordProperty("flights", flights);
+}
+
+}  // namespace
+}  // namespace air::ledger
+
+namespace air::ledger {
+namespace {
+
+// The fixture's titles and nothing else: where the hand-made files go.
+struct EmptyLog : ImportTest {
+    test::TempDir dir;
+    void SetUp() override {
+        ImportTest::SetUp();
+        dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    }
+    Outcome Import(const std::string& format, const std::string& content, std::vector<std::string> more = {}) {
+        dir.Write("in.csv", content);
+        std::vector<std::string> args = {"import", "--format", format, dir.File("in.csv")};
+        args.insert(args.end(), more.begin(), more.end());
+        return test::RunLedgerOn(dir, args);
+    }
+    std::string CsvRows() {
+        const std::string csv = test::RunLedgerOn(dir, {"export"}).out;
+        return csv.substr(csv.find("\r\n") + 2);
+    }
+};
+
+// MyFlightbook's columns by their names, in an order of its own: hours as
+// decimal and H:MM, the route as one field, a field the log has no column
+// for (Hold) into the remarks, day hours as the flight's less its night,
+// a device session's time in the simulator column.
+TEST_F(EmptyLog, MyFlightbookFieldsGoThroughTheRoles) {
+    const Outcome in = Import("myflightbook",
+                              "Date,Tail Number,Model,Route,Comments,Total Flight Time,PIC,Night,X-Country,Landings,"
+                              "FS Night Landings,FS Day Landings,Approaches,Hold,IMC,Ground Simulator\r\n"
+                              "1995-06-01,N123A,C172,KPAO KSQL,XC,1:30,1.5,0.5,1.5,3,1,2,2,2,0.3,\r\n"
+                              "1995-06-03,SIM1,FRASCA,,IPC,,,,,,,,,,,1.2\r\n");
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "LOG1995.LGG (new): 2 flights written at lines 1 to 2\n");
+    EXPECT_EQ(CsvRows(),
+              "1995,1,1995-06-01,KPAO,KSQL,XC [Hold 2],C172,N123A,3,1,2,1.5,0,0,0,0,0,0,0,0,0,0,0,1,0.5,0.3,0,1.5,"
+              "1.5,0,0,0\r\n"
+              "1995,2,1995-06-03,,,IPC,FRASCA,SIM1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1.2,0,0,0,0,0,0,0,0,0\r\n");
+}
+
+// ForeFlight's template: the aircraft table gives the model and the class
+// (Category and Class codes as the template has them), whose column takes
+// the flight's time; landings are the full-stop and touch-and-go ones, the
+// night full-stops the night landings; approaches are counted from their
+// packed details; a device's SimulatedFlight is the simulator column.
+TEST_F(EmptyLog, ForeFlightAircraftAndFlightsTablesGoThroughTheRoles) {
+    const Outcome in =
+        Import("foreflight",
+               "ForeFlight Logbook Import,This row is required for importing into ForeFlight. Do not delete or "
+               "modify.\r\n"
+               ",\r\n"
+               "Aircraft Table,\r\n"
+               "Text,Text,Text,YYYY,Text,Text,Text,Text,Text,Text,Boolean,Boolean,Boolean\r\n"
+               "AircraftID,EquipmentType,TypeCode,Year,Make,Model,Category,Class,GearType,EngineType,Complex,"
+               "HighPerformance,Pressurized\r\n"
+               "N456B,aircraft,PA44,1979,Piper,PA-44,Airplane,AMEL,RT,Piston,x,,\r\n"
+               "SIM2,ftd,,,,Redbird,Simulator,FTD,,,,,\r\n"
+               ",\r\n"
+               "Flights Table,\r\n"
+               "Date,Text,Text,Text,Text,HH:MM,Decimal or HH:MM\r\n"
+               "Date,AircraftID,From,To,Route,TimeOut,TotalTime,PIC,Night,CrossCountry,Takeoff Day,Landing "
+               "Full-Stop Day,Landing Full-Stop Night,Landing Touch-and-Go Day,ActualInstrument,"
+               "SimulatedInstrument,Holds,Approach1,Approach2,DualReceived,SimulatedFlight,PilotComments\r\n"
+               "1996-02-12,SIM2,,,,,,,,,,,,,,0.8,,,,,1.3,IPC\r\n"
+               "1996-02-10,N456B,KSQL,KMRY,,,2:06,2.1,,2.1,3,1,0,2,0.4,,1,1;ILS;28L;KMRY;,1;RNAV;10R;KMRY;,,,"
+               "Checkride\r\n");
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(CsvRows(),
+              "1996,1,1996-02-10,KSQL,KMRY,Checkride [Holds 1],PA-44,N456B,3,0,2,2.1,0,0,0,0,2.1,0,0,0,0,0,0,2.1,0,"
+              "0.4,0,2.1,2.1,0,0,0\r\n"
+              "1996,2,1996-02-12,,,IPC,Redbird,SIM2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1.3,0,0,0,0.8,0,0,0,0,0\r\n");
+}
+
+// A bad file is one line naming the file, the line and the field; status
+// 1; no file of the folder changes.
+TEST_F(EmptyLog, BadInputIsOneLineNamingFileLineAndField) {
+    const std::string ownHeader =
+        "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,"
+        "GLIDER,TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,TT,FUEL,MISC,RENTAL\r\n";
+    const std::string aircraft = "Aircraft Table\r\nAircraftID,Model,Category,Class\r\n";
+    const struct {
+        const char* format;
+        std::string content;
+        std::string message;  // after "airledger: FILE line "
+    } cases[] = {
+        {"csv", "Date,Tail Number\r\n1995-01-01,N1\r\n",
+         "1: not airledger's CSV export (its first line starts with Year,Line,Date); another logbook's file takes "
+         "--format myflightbook or foreflight; nothing imported"},
+        {"myflightbook", ownHeader,
+         "1: not a MyFlightbook CSV file (no Date column in its first line); airledger's own CSV takes --format "
+         "csv; nothing imported"},
+        {"myflightbook", "Date,Model\r\n",
+         "1, field Tail Number: the column is missing from the first line; nothing "
+         "imported"},
+        {"myflightbook", "Date,Tail Number\r\n1995-01-01,N1\r\n1995-13-01,N1\r\n",
+         "3, field Date: \"1995-13-01\" is no day yyyy-mm-dd of 1901 to 2099; nothing imported"},
+        {"csv", ownHeader + "1995,1,1995-01-01,,,,,,x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n",
+         "2, field LDG: \"x\" is no number; nothing imported"},
+        {"foreflight", aircraft + "N1,C172,Airplane,ASELX\r\n\r\nFlights Table\r\nDate,AircraftID,TotalTime\r\n",
+         "3, field Class: unknown category and class \"ASELX\"; nothing imported"},
+        {"foreflight", aircraft + "\r\nFlights Table\r\nDate,AircraftID,TotalTime\r\n1995-01-01,N9,1\r\n",
+         "6, field AircraftID: \"N9\" is not in the Aircraft Table; nothing imported"},
+        {"foreflight", "Date,Tail Number\r\n",
+         "1: not a ForeFlight logbook file (no Flights Table header Date,AircraftID,...); nothing imported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto before = Files(dir, "in.csv");
+        const Outcome in = Import(c.format, c.content);
+        EXPECT_EQ(in.status, 1);
+        EXPECT_EQ(in.err, "airledger: " + dir.File("in.csv") + " line " + c.message + "\n");
+        EXPECT_EQ(Files(dir, "in.csv"), before);
+    }
+}
+
+const char* const kOwnHeader =
+    "Year,Line,Date,From,To,Remarks,Make & Model,Tail,LDG,NTLDG,APPR,PIC,SIC,DUAL,CFI,SEL,MEL,SES,MES,HELO,GLIDER,"
+    "TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,TT,FUEL,MISC,RENTAL\r\n";
+
+std::string OwnRow(const std::string& date, const std::string& remarks, double pic, double total) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "1,0,0,%g,0,0,0,%g,0,0,0,0,0,0,0,0,0,0,0,0,%g,0,0,0", pic, pic, total);
+    return date.substr(0, 4) + ",1," + date + ",KPAO,KSQL," + remarks + ",C172,N1," + numbers + "\r\n";
+}
+
+// Flights go after the last used line of their year, in date order; a new
+// year takes its owner from the log's other years; the dry run shows the
+// lines as the grid would and writes nothing.
+TEST_F(EmptyLog, FlightsAreAppendedInDateOrderAndANewYearTakesTheLogsOwner) {
+    dir.Write("LOGTITLE.LGG", "Somebody Else\r\nX1\r\n" + test::LedgerTitlesFile().substr(28));
+    dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+    const std::string file = std::string(kOwnHeader) + OwnRow("1988-09-02", "B", 1.2, 1.2) +
+                             OwnRow("1988-08-15", "A", 1, 1) + OwnRow("1990-01-02", "C", 0.7, 0.7);
+    const auto before = Files(dir, "in.csv");
+    const Outcome dry = Import("csv", file, {"--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out.substr(0, dry.out.find('\n')), "LOG1988.LGG: 2 flights to write at lines 4 to 5");
+    EXPECT_NE(dry.out.find("\n    4 08/15│KPAO____│KSQL____│A__________________│C172___│N1___│ 1│"), std::string::npos)
+        << dry.out;
+    EXPECT_NE(dry.out.find("\nLOG1990.LGG (new): 1 flight to write at line 1\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(Files(dir, "in.csv"), before);
+
+    const Outcome in = Import("csv", file);
+    ASSERT_EQ(in.status, 0) << in.err;
+    const std::string rows = CsvRows();
+    EXPECT_NE(rows.find("1988,4,1988-08-15,KPAO,KSQL,A,"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("1988,5,1988-09-02,KPAO,KSQL,B,"), std::string::npos) << rows;
+    // Name and ID of 1988's owner, not of the titles file.
+    EXPECT_EQ(dir.Read("LOG1990.LGG").value().substr(5, 35), dir.Read("LOG1988.LGG").value().substr(5, 35));
+    // totals reads CENTURY.LGG: the records are there as airbook's save writes them.
+    const Outcome check = test::RunLedgerOn(dir, {"check"});
+    EXPECT_EQ(check.out.find("CENTURY"), std::string::npos) << check.out;
+}
+
+// What the year files cannot hold refuses the whole import before anything
+// is written: a year past its 300 lines, a number past its cell, a
+// character outside the DOS character set. Text longer than its field is
+// written, cut, and listed.
+TEST_F(EmptyLog, WhatAYearCannotHoldRefusesTheImportWhole) {
+    std::vector<FixtureLine> lines(296, test::TrainingFlight());
+    dir.Write("LOG1988.LGG", test::LedgerYearFile(lines));
+    std::string overflow = kOwnHeader + OwnRow("1990-01-01", "other year", 1, 1);
+    for (int d = 10; d < 15; ++d) overflow += OwnRow("1988-12-" + std::to_string(d), "late", 1, 1);
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {overflow, "airledger: LOG1988.LGG: 296 lines used and 5 flights to add: a year holds 300 lines\n"},
+        {kOwnHeader + OwnRow("1990-01-01", "long", 12.5, 12.5),
+         "airledger: " + dir.File("in.csv") +
+             " line 2: PIC 12.5 would be kept as 9.9: an hours cell holds tenths from -0.9 to 9.9\n"
+             "airledger: " +
+             dir.File("in.csv") +
+             " line 2: SEL 12.5 would be kept as 9.9: an hours cell holds tenths from -0.9 to 9.9\n"},
+        {kOwnHeader + OwnRow("1990-01-01", "Flug über Zürich ✈", 1, 1),
+         "airledger: " + dir.File("in.csv") +
+             " line 2: REMARKS \"Flug über Zürich ✈\": ✈ not in the DOS character set (code page 437)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto before = Files(dir, "in.csv");
+        const Outcome in = Import("csv", c.file);
+        EXPECT_EQ(in.status, 1);
+        EXPECT_EQ(in.err, c.why + "airledger: nothing written: " + dir.File("in.csv") +
+                              " holds what the year files cannot keep (see above)\n");
+        EXPECT_EQ(Files(dir, "in.csv"), before);
+    }
+
+    const Outcome cut = Import("csv", kOwnHeader + OwnRow("1990-01-01", "a remark far too long", 1, 1));
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err,
+              "airledger: warning: " + dir.File("in.csv") +
+                  " line 2: REMARKS \"a remark far too long\" cut to 19 characters: \"a remark far too lo\"\n");
+    EXPECT_NE(CsvRows().find("1990,1,1990-01-01,KPAO,KSQL,a remark far too lo,"), std::string::npos);
+}
+
+// A year another program holds (airbook open on it) is refused with the
+// words a second airbook gets, and nothing is written, not even the years
+// that are free.
+TEST_F(EmptyLog, AYearHeldByAirbookIsRefused) {
+    storage::Folder airbook(dir.Path());
+    airbook.SetHolderName("airbook, process 4242");
+    ASSERT_FALSE(airbook.HoldSlot(storage::slot::Year(1990), storage::Wait::No));
+    const auto before = Files(dir, "in.csv");
+    const Outcome in =
+        Import("csv", kOwnHeader + OwnRow("1989-01-01", "free", 1, 1) + OwnRow("1990-01-01", "held", 1, 1));
+    EXPECT_EQ(in.status, 1);
+    EXPECT_EQ(in.err,
+              "airledger: LOG1990.LGG is in use by airbook, process 4242 (in " + dir.Path() + ") (DOS error 70)\n");
+    EXPECT_EQ(Files(dir, "in.csv"), before);
 }
 
 }  // namespace

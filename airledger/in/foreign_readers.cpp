@@ -159,7 +159,7 @@ std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::strin
     const auto index = IndexOf(rows[0]);
     if (!index.count("Date") || rows[0].Field(0) == "Year")
         NotThisFormat(file, rows, "a MyFlightbook CSV file (no Date column in its first line)");
-    for (const char* required : {"Total Flight Time", "Tail Number"})
+    for (const char* required : {"Tail Number"})
         if (!index.count(required))
             throw BadInput(file, rows[0].line, required, "the column is missing from the first line");
     // clang-format off
@@ -201,6 +201,10 @@ std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::strin
 
 namespace {
 
+// The class of an aircraft row: the export's "Category/Class" word
+// (airplane_single_engine_land), or the template's Class code (ASEL, RH,
+// FTD: devices are the simulator column). Blank is no class; anything else
+// is not known.
 std::optional<Role> ClassOfForeFlight(const std::string& text, bool& known) {
     static const std::map<std::string, Role> classes = {{"airplane_single_engine_land", Role::AirplaneSel},
                                                         {"airplane_multi_engine_land", Role::AirplaneMel},
@@ -211,7 +215,19 @@ std::optional<Role> ClassOfForeFlight(const std::string& text, bool& known) {
                                                         {"glider", Role::Glider},
                                                         {"lighter_than_air_balloon", Role::Balloon},
                                                         {"lighter_than_air_airship", Role::Airship},
-                                                        {"powered_lift", Role::PoweredLift}};
+                                                        {"powered_lift", Role::PoweredLift},
+                                                        {"asel", Role::AirplaneSel},
+                                                        {"amel", Role::AirplaneMel},
+                                                        {"ases", Role::AirplaneSes},
+                                                        {"ames", Role::AirplaneMes},
+                                                        {"rh", Role::Helicopter},
+                                                        {"rg", Role::Gyroplane},
+                                                        {"la", Role::Airship},
+                                                        {"lb", Role::Balloon},
+                                                        {"powered lift", Role::PoweredLift},
+                                                        {"ffs", Role::Simulator},
+                                                        {"ftd", Role::Simulator},
+                                                        {"atd", Role::Simulator}};
     known = true;
     const std::string t = Lower(Trimmed(text));
     if (t.empty()) return std::nullopt;
@@ -249,13 +265,16 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         if (row.Blank() || Trimmed(row.Field(0)) == "Flights Table") break;
         Aircraft a;
         if (planes.count("Model")) a.model = row.Field(planes.at("Model"));
-        if (planes.count("Category/Class")) {
+        for (const char* field : {"Category/Class", "Class"}) {
+            if (!planes.count(field) || a.aircraftClass) continue;
             bool known = true;
-            a.aircraftClass = ClassOfForeFlight(row.Field(planes.at("Category/Class")), known);
+            a.aircraftClass = ClassOfForeFlight(row.Field(planes.at(field)), known);
             if (!known)
-                throw BadInput(file, row.line, "Category/Class",
-                               "unknown category and class \"" + row.Field(planes.at("Category/Class")) + "\"");
+                throw BadInput(file, row.line, field,
+                               "unknown category and class \"" + row.Field(planes.at(field)) + "\"");
         }
+        // A device's time is its SimulatedFlight, never flight time.
+        if (a.aircraftClass == Role::Simulator) a.aircraftClass.reset();
         aircraft[Trimmed(row.Field(0))] = a;
     }
 
