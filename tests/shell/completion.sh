@@ -33,7 +33,7 @@ check() {  # expected words (sorted, space-separated) | the command line
     got=$(complete_words "$@")
     [[ $got == "$want " ]] || { echo "FAIL: [$*] completes to \"$got\", not \"$want\"" >&2; fail=1; }
 }
-check "backup check currency experience export pages pdf print prints progress report roles status totals" airledger ""
+check "backup check currency experience export import pages pdf print prints progress report roles status totals" airledger ""
 check "totals" airledger --dir "$folder" to
 check "--dir --format --help --output --version" airledger export --
 check "--column --count" airledger currency --co
@@ -42,12 +42,13 @@ check "atp commercial easa-ppl easa-sep instrument private" airledger progress "
 check "csv foreflight json myflightbook" airledger export --format ""
 check "easa faa" airledger pages --layout ""
 check "json" airledger export --format=j
+check "csv foreflight myflightbook" airledger import --format ""
 check "a4 letter" airledger pdf --paper ""
 check "1988 1989" airledger --dir "$folder" export ""
 check "1988 1989" airledger export --dir="$folder" 19
 # Values of options are no command words, flags are no options with a value.
 check "currency" airledger -o out.txt --count 3 cur
-check "backup check currency experience export pages pdf print prints progress report roles status totals" airledger --format json ""
+check "backup check currency experience export import pages pdf print prints progress report roles status totals" airledger --format json ""
 check "" airledger roles --write --year ""
 check "1988 1989" airledger --dir "$folder" check ""
 check "decimal hhmm" airledger status --time ""
