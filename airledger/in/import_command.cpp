@@ -8,7 +8,7 @@
 
 #include "airledger/in/import_readers.h"
 #include "airledger/in/year_import.h"
-#include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "cp437.h"
 #include "platform/storage.h"
 #include "text.h"
