@@ -240,17 +240,18 @@ struct EmptyLog : ImportTest {
 // MyFlightbook's columns by their names, in an order of its own: hours as
 // decimal and H:MM, the route as one field, a field the log has no column
 // for (Hold) into the remarks, day hours as the flight's less its night,
-// a device session's time in the simulator column.
+// the class column of Category/Class takes the flight's time, a device
+// session's time in the simulator column.
 TEST_F(EmptyLog, MyFlightbookFieldsGoThroughTheRoles) {
     const Outcome in = Import("myflightbook",
                               "Date,Tail Number,Model,Route,Comments,Total Flight Time,PIC,Night,X-Country,Landings,"
-                              "FS Night Landings,FS Day Landings,Approaches,Hold,IMC,Ground Simulator\r\n"
-                              "1995-06-01,N123A,C172,KPAO KSQL,XC,1:30,1.5,0.5,1.5,3,1,2,2,2,0.3,\r\n"
-                              "1995-06-03,SIM1,FRASCA,,IPC,,,,,,,,,,,1.2\r\n");
+                              "FS Night Landings,FS Day Landings,Approaches,Hold,IMC,Ground Simulator,Category/Class\r\n"
+                              "1995-06-01,N123A,C172,KPAO KSQL,XC,1:30,1.5,0.5,1.5,3,1,2,2,2,0.3,,ASEL\r\n"
+                              "1995-06-03,SIM1,FRASCA,,IPC,,,,,,,,,,,1.2,FTD\r\n");
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.out, "LOG1995.LGG (new): 2 flights written at lines 1 to 2\n");
     EXPECT_EQ(CsvRows(),
-              "1995,1,1995-06-01,KPAO,KSQL,XC [Hold 2],C172,N123A,3,1,2,1.5,0,0,0,0,0,0,0,0,0,0,0,1,0.5,0.3,0,1.5,"
+              "1995,1,1995-06-01,KPAO,KSQL,XC [Hold 2],C172,N123A,3,1,2,1.5,0,0,0,1.5,0,0,0,0,0,0,0,1,0.5,0.3,0,1.5,"
               "1.5,0,0,0\r\n"
               "1995,2,1995-06-03,,,IPC,FRASCA,SIM1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1.2,0,0,0,0,0,0,0,0,0\r\n");
 }

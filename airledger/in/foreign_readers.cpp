@@ -150,62 +150,11 @@ void SplitRoute(const std::string& route, ImportedFlight& f) {
     f.text[3] = blank == std::string::npos ? std::string() : Trimmed(r.substr(blank + 1));
 }
 
-}  // namespace
-
-std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::string_view content, const TitleSet& titles,
-                                             const LogRoles& roles) {
-    const std::vector<CsvRow> rows = ReadCsvRows(content);
-    if (rows.empty()) NotThisFormat(file, rows, "a MyFlightbook CSV file (it is empty)");
-    const auto index = IndexOf(rows[0]);
-    if (!index.count("Date") || rows[0].Field(0) == "Year")
-        NotThisFormat(file, rows, "a MyFlightbook CSV file (no Date column in its first line)");
-    for (const char* required : {"Tail Number"})
-        if (!index.count(required))
-            throw BadInput(file, rows[0].line, required, "the column is missing from the first line");
-    // clang-format off
-    static const RoleField fields[] = {
-        {"Total Flight Time", Role::Total, Kind::Hours}, {"Approaches", Role::Approaches, Kind::Count},
-        {"Hold", Role::Holds, Kind::Count}, {"Landings", Role::Landings, Kind::Count},
-        {"FS Night Landings", Role::NightLandings, Kind::Count}, {"X-Country", Role::CrossCountry, Kind::Hours},
-        {"Night", Role::Night, Kind::Hours}, {"IMC", Role::ActualInstrument, Kind::Hours},
-        {"Simulated Instrument", Role::SimulatedInstrument, Kind::Hours},
-        {"Ground Simulator", Role::Simulator, Kind::Hours}, {"Dual Received", Role::DualReceived, Kind::Hours},
-        {"CFI", Role::Instructor, Kind::Hours}, {"SIC", Role::Sic, Kind::Hours}, {"PIC", Role::Pic, Kind::Hours}};
-    // Full-stop day landings are among the landings already.
-    static const std::set<std::string> text = {"Date", "Tail Number", "Model", "Route", "Comments", "FS Day Landings"};
-    // clang-format on
-    std::vector<ImportedFlight> flights;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        if (row.Blank()) continue;
-        Reading reading(file, titles, roles);
-        ImportedFlight& f = reading.flight;
-        f.sourceLine = row.line;
-        f.date = DateOf(file, row, index.at("Date"));
-        f.text[6] = row.Field(index.at("Tail Number"));
-        if (index.count("Model")) f.text[5] = row.Field(index.at("Model"));
-        if (index.count("Route")) SplitRoute(row.Field(index.at("Route")), f);
-        if (index.count("Comments")) f.text[4] = row.Field(index.at("Comments"));
-        std::set<std::string> mapped = text;
-        for (const RoleField& field : fields) {
-            mapped.insert(field.name);
-            if (index.count(field.name))
-                reading.Add(field.name, field.role, field.kind, row.Field(index.at(field.name)), row.line);
-        }
-        for (const auto& [name, i] : index)
-            if (!mapped.count(name)) reading.Other(name, row.Field(i));
-        flights.push_back(reading.Finish(std::nullopt));
-    }
-    return flights;
-}
-
-namespace {
-
-// The class of an aircraft row: the export's "Category/Class" word
-// (airplane_single_engine_land), or the template's Class code (ASEL, RH,
-// FTD: devices are the simulator column). Blank is no class; anything else
-// is not known.
-std::optional<Role> ClassOfForeFlight(const std::string& text, bool& known) {
+// The class of an aircraft: ForeFlight's "Category/Class" word
+// (airplane_single_engine_land), its template's Class code, or
+// MyFlightbook's Category/Class (ASEL, RH, Glider, FTD: devices are the
+// simulator column). Blank is no class; anything else is not known.
+std::optional<Role> ClassOfAircraft(const std::string& text, bool& known) {
     static const std::map<std::string, Role> classes = {{"airplane_single_engine_land", Role::AirplaneSel},
                                                         {"airplane_multi_engine_land", Role::AirplaneMel},
                                                         {"airplane_single_engine_sea", Role::AirplaneSes},
@@ -235,6 +184,68 @@ std::optional<Role> ClassOfForeFlight(const std::string& text, bool& known) {
     known = false;
     return std::nullopt;
 }
+
+}  // namespace
+
+std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::string_view content, const TitleSet& titles,
+                                             const LogRoles& roles) {
+    const std::vector<CsvRow> rows = ReadCsvRows(content);
+    if (rows.empty()) NotThisFormat(file, rows, "a MyFlightbook CSV file (it is empty)");
+    const auto index = IndexOf(rows[0]);
+    if (!index.count("Date") || rows[0].Field(0) == "Year")
+        NotThisFormat(file, rows, "a MyFlightbook CSV file (no Date column in its first line)");
+    for (const char* required : {"Tail Number"})
+        if (!index.count(required))
+            throw BadInput(file, rows[0].line, required, "the column is missing from the first line");
+    // clang-format off
+    static const RoleField fields[] = {
+        {"Total Flight Time", Role::Total, Kind::Hours}, {"Approaches", Role::Approaches, Kind::Count},
+        {"Hold", Role::Holds, Kind::Count}, {"Landings", Role::Landings, Kind::Count},
+        {"FS Night Landings", Role::NightLandings, Kind::Count}, {"X-Country", Role::CrossCountry, Kind::Hours},
+        {"Night", Role::Night, Kind::Hours}, {"IMC", Role::ActualInstrument, Kind::Hours},
+        {"Simulated Instrument", Role::SimulatedInstrument, Kind::Hours},
+        {"Ground Simulator", Role::Simulator, Kind::Hours}, {"Dual Received", Role::DualReceived, Kind::Hours},
+        {"CFI", Role::Instructor, Kind::Hours}, {"SIC", Role::Sic, Kind::Hours}, {"PIC", Role::Pic, Kind::Hours}};
+    // Full-stop day landings are among the landings already.
+    static const std::set<std::string> text = {"Date",     "Tail Number",    "Model",
+                                               "Route",    "Comments",       "FS Day Landings",
+                                               "Category/Class"};
+    // clang-format on
+    std::vector<ImportedFlight> flights;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const CsvRow& row = rows[r];
+        if (row.Blank()) continue;
+        Reading reading(file, titles, roles);
+        ImportedFlight& f = reading.flight;
+        f.sourceLine = row.line;
+        f.date = DateOf(file, row, index.at("Date"));
+        f.text[6] = row.Field(index.at("Tail Number"));
+        if (index.count("Model")) f.text[5] = row.Field(index.at("Model"));
+        if (index.count("Route")) SplitRoute(row.Field(index.at("Route")), f);
+        if (index.count("Comments")) f.text[4] = row.Field(index.at("Comments"));
+        std::set<std::string> mapped = text;
+        for (const RoleField& field : fields) {
+            mapped.insert(field.name);
+            if (index.count(field.name))
+                reading.Add(field.name, field.role, field.kind, row.Field(index.at(field.name)), row.line);
+        }
+        for (const auto& [name, i] : index)
+            if (!mapped.count(name)) reading.Other(name, row.Field(i));
+        std::optional<Role> aircraftClass;
+        if (index.count("Category/Class")) {
+            bool known = true;
+            aircraftClass = ClassOfAircraft(row.Field(index.at("Category/Class")), known);
+            if (!known)
+                throw BadInput(file, row.line, "Category/Class",
+                               "unknown category and class \"" + row.Field(index.at("Category/Class")) + "\"");
+            if (aircraftClass == Role::Simulator) aircraftClass.reset();
+        }
+        flights.push_back(reading.Finish(aircraftClass));
+    }
+    return flights;
+}
+
+namespace {
 
 struct Aircraft {
     std::string model;
@@ -268,7 +279,7 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         for (const char* field : {"Category/Class", "Class"}) {
             if (!planes.count(field) || a.aircraftClass) continue;
             bool known = true;
-            a.aircraftClass = ClassOfForeFlight(row.Field(planes.at(field)), known);
+            a.aircraftClass = ClassOfAircraft(row.Field(planes.at(field)), known);
             if (!known)
                 throw BadInput(file, row.line, field,
                                "unknown category and class \"" + row.Field(planes.at(field)) + "\"");
