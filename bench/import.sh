@@ -38,10 +38,10 @@ for year in range(2090, 2094):
         total = random.randrange(3, 60) / 10
         night = random.choice([0, 0, round(total / 2, 1)])
         cells = [random.randrange(1, 6), 1 if night else 0, random.randrange(0, 3), total, 0, 0, 0, 0, 0, 0, 0,
-                 0, round(total - night, 1), night, 0, 0, total if random.random() < .3 else 0, total, 0, 0, 0,
+                 round(total - night, 1), night, 0, 0, total if random.random() < .3 else 0, total, 0, 0, 0,
                  total, random.randrange(20, 120), 0, 0]
         rows.append(",".join([str(year), str(line), f"{year}-{month:02d}-{left:02d}", random.choice(airports),
-                              random.choice(airports), random.choice(["", "Pattern", "XC", "Night, dual"]),
+                              random.choice(airports), random.choice(["", "Pattern", "XC", '"Night, dual"']),
                               "C172", "N" + str(random.randrange(100, 110)) + "A"] +
                              [("%g" % c) if c else "0" for c in cells]))
 open(sys.argv[1], "w", newline="").write("\r\n".join(rows) + "\r\n")
@@ -50,7 +50,7 @@ PY
 "$bin" export --dir "$work/source" --format myflightbook -o "$work/flights-myflightbook.csv"
 "$bin" export --dir "$work/source" --format foreflight -o "$work/flights-foreflight.csv"
 
-clean="rm -f $work/target/LOG*.LGG $work/target/CENTURY.LGG"
+clean="rm -f $work/target/LOG[0-9]*.LGG $work/target/CENTURY.LGG"
 for format in csv myflightbook foreflight; do
     file=$work/flights.csv
     [[ $format != csv ]] && file=$work/flights-$format.csv
