@@ -176,4 +176,13 @@ void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vecto
     }
 }
 
+bool ForEachFlightOf(LedgerFolder& folder, const LogRoles* roles, int year,
+                     const std::function<void(const Flight&)>& each) {
+    const std::optional<std::string> bytes = folder.YearBytes(year);
+    if (!bytes) return false;
+    Flight f;
+    ForEachRecordedFlight(*bytes, year, roles, f, each);
+    return true;
+}
+
 }  // namespace air::ledger

@@ -95,6 +95,11 @@ bool IsUnusedRecord(std::string_view record);
 // once, as LedgerFolder::Entries does.
 std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRoles* roles, int year);
 
+// The flights of one year in line order, one at a time (the same Flight
+// filled again for each line); false when the year has no file.
+bool ForEachFlightOf(LedgerFolder& folder, const LogRoles* roles, int year,
+                     const std::function<void(const Flight&)>& each);
+
 // Every flight of the years in order, a year at a time. A year without a
 // file is passed to `missing` (when given) and skipped.
 void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vector<int>& years,

@@ -169,13 +169,11 @@ int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles
     };
     const std::string century = folder.CenturyBytes().value_or(std::string());
     for (int year : years) {
-        const auto flights = ReadFlights(folder, &roles, year);
-        if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
         const CheckColumns columns = ColumnsOfYear(RolesOfYear(roles, year));
         ColumnTotals log{};
         std::optional<Date> previous;
         int previousLine = 0;
-        for (const Flight& f : *flights) {
+        const bool there = ForEachFlightOf(folder, &roles, year, [&](const Flight& f) {
             if (f.date) {
                 if (previous && *f.date < *previous)
                     finding({year, f.line,
@@ -190,7 +188,8 @@ int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles
             CheckFlight(titles, columns, f, finding);
             for (int c = FirstNumericColumn; c <= LastColumn; ++c)
                 log[static_cast<std::size_t>(c)] += f.value[static_cast<std::size_t>(c)];
-        }
+        });
+        if (!there) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
         if (const auto f = CenturyFinding(titles, year, log, century)) finding(*f);
     }
     return found;
