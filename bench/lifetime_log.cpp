@@ -37,8 +37,8 @@ const char* const Places[] = {"KBOS", "KBED", "KORH", "KPVD", "KHPN", "KALB", "K
                               "KASH", "KBDL", "KJFK", "KACK", "KMVY", "KHYA", "KEWB", "KPSM"};
 const char* const Models[] = {"C172", "C152", "PA28", "SR22", "BE58", "PA34", "R44", "ASK21", "FRASCA", "J3"};
 const char* const Tails[] = {"N123A", "N45B", "N7781", "N302C", "N9Z", "N66KX", "N1CP", "N404J"};
-const char* const Remarks[] = {"PATTERN WORK", "XC PRACTICE", "NIGHT LDGS", "IPC WITH CFI", "FLIGHT REVIEW",
-                               "HOLDS AND ILS", "SIGHTSEEING", "CHECKRIDE", "STALLS, STEEP TRN", ""};
+const char* const Remarks[] = {"PATTERN WORK",  "XC PRACTICE", "NIGHT LDGS", "IPC WITH CFI",      "FLIGHT REVIEW",
+                               "HOLDS AND ILS", "SIGHTSEEING", "CHECKRIDE",  "STALLS, STEEP TRN", ""};
 
 int Column(int c) { return BuildColumnLayout()[c].start - 1; }
 
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::filesystem::path(AIR_SOURCE_DIR) / "data" / "LOGTITLE.LGG",
-                               folder / "LOGTITLE.LGG", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(AIR_SOURCE_DIR) / "data" / "LOGTITLE.LGG", folder / "LOGTITLE.LGG",
+                               std::filesystem::copy_options::overwrite_existing);
 
     // Record 1: the hours carried forward from before the log.
     ColumnTotals carried{};
