@@ -20,6 +20,7 @@
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
+#include "airledger/out/page_drawer.h"
 #include "airledger/out/pdf_document.h"
 #include "airledger/out/pdf_render.h"
 #include "airledger/reports/check.h"
@@ -202,49 +203,6 @@ constexpr double HeadingSize = 5.0;
 constexpr double RowHeight = 15;
 constexpr double Margin = 24;
 
-class Drawer {
-public:
-    Drawer(cairo_t* cr, double width) : cr_(cr), width_(width) {}
-
-    void Text(double x, double y, const std::string& s, double size, bool right = false, double cellWidth = 0) {
-        cairo_set_font_size(cr_, size);
-        double at = x + 2;
-        if (right) {
-            cairo_text_extents_t te;
-            cairo_text_extents(cr_, s.c_str(), &te);
-            at = x + cellWidth - 2 - te.x_advance;
-        }
-        cairo_move_to(cr_, at, y);
-        cairo_show_text(cr_, s.c_str());
-    }
-    // A heading in its cell: a word wider than the cell ("Instructor") is
-    // drawn smaller rather than into the next heading.
-    void Heading(double x, double y, const std::string& s, double cellWidth) {
-        cairo_set_font_size(cr_, HeadingSize);
-        cairo_text_extents_t te;
-        cairo_text_extents(cr_, s.c_str(), &te);
-        const double room = cellWidth - 3;
-        Text(x, y, s, te.x_advance > room && te.x_advance > 0 ? HeadingSize * room / te.x_advance : HeadingSize);
-    }
-    void Rule(double x0, double y, double x1, double weight) {
-        cairo_set_line_width(cr_, weight);
-        cairo_move_to(cr_, x0, y);
-        cairo_line_to(cr_, x1, y);
-        cairo_stroke(cr_);
-    }
-    void Upright(double x, double y0, double y1) {
-        cairo_set_line_width(cr_, 0.4);
-        cairo_move_to(cr_, x, y0);
-        cairo_line_to(cr_, x, y1);
-        cairo_stroke(cr_);
-    }
-    double Width() const { return width_; }
-
-private:
-    cairo_t* cr_;
-    double width_;
-};
-
 }  // namespace
 
 PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
@@ -274,7 +232,7 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
         cairo_ft_font_face_create_for_pattern(pattern), &cairo_font_face_destroy);
     FcPatternDestroy(pattern);
     cairo_set_font_face(cr, face.get());
-    Drawer d(cr, pageWidth);
+    PageDrawer d(cr);
     const std::string pilot = Cp437ToUtf8(Trimmed(titles.pilotName));
     const std::string pilotId = Cp437ToUtf8(Trimmed(titles.pilotId));
 
@@ -356,10 +314,10 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
             for (const PageColumn& c : cols) {
                 const std::size_t blank = c.heading.find(' ');
                 if (blank != std::string::npos) {
-                    d.Heading(x, y + 8, c.heading.substr(0, blank), c.width);
-                    d.Heading(x, y + 15, c.heading.substr(blank + 1), c.width);
+                    d.Heading(x, y + 8, c.heading.substr(0, blank), HeadingSize, c.width);
+                    d.Heading(x, y + 15, c.heading.substr(blank + 1), HeadingSize, c.width);
                 } else {
-                    d.Heading(x, y + 12, c.heading, c.width);
+                    d.Heading(x, y + 12, c.heading, HeadingSize, c.width);
                 }
                 x += c.width;
             }
