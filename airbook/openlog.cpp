@@ -69,17 +69,16 @@ void LoadYearLog(Airbook& ab) {
     std::string bytes;
     const int records =
         static_cast<int>(std::min<std::int64_t>((length + RecordLength - 1) / RecordLength, EndMarkerLineNumber));
-    for (int r = 1; r <= records; ++r) {
-        bytes += file.Read(r);
-        // The owner and LOADING show as soon as the header is read, while
-        // the other 300 records are still to come.
-        if (r == 1 && length >= 2 * RecordLength) {
-            const LogHeader h = ReadLogHeader(bytes);
-            ab.log.ownerName = h.ownerName;
-            ab.log.ownerId = h.ownerId;
-            ShowOwner(ab);
-        }
+    // The owner and LOADING show as soon as the header is read, while the
+    // other 300 records are still to come; those are read in one go.
+    if (records >= 1) bytes = file.Read(1);
+    if (records >= 1 && length >= 2 * RecordLength) {
+        const LogHeader h = ReadLogHeader(bytes);
+        ab.log.ownerName = h.ownerName;
+        ab.log.ownerId = h.ownerId;
+        ShowOwner(ab);
     }
+    if (records >= 2) bytes += file.ReadRecords(2, records - 1);
     bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bytes.size()))));
     file.Close();
     // What keeps the save from happening is told now, before any typing:

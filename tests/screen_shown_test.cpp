@@ -87,8 +87,9 @@ TEST(ScreenShown, OwnerAndLoadingAreShownWhileTheYearIsRead) {
     b.m.data.SetFaults(&work);
     b.m.console.Type("1988\r").Press(ch::Esc);
     ASSERT_TRUE(b.m.Run(RunAirbook).ended);
-    // The year file's reads: the first (the header) before the owner is
-    // known, every later one with the owner screen on the terminal.
+    // The year file's reads: the header before the owner is known, then
+    // the other 300 records in one read with the owner screen on the
+    // terminal.
     int reads = 0;
     for (const auto& s : work.seen) {
         if (s.name != "LOG1988.LGG" || s.op != FileOp::Read) continue;
@@ -99,7 +100,7 @@ TEST(ScreenShown, OwnerAndLoadingAreShownWhileTheYearIsRead) {
         ASSERT_NE(s.screen.find("Jo Pilot  CFI12345"), std::string::npos);
         ASSERT_NE(s.screen.find("Year of  1988"), std::string::npos);
     }
-    EXPECT_EQ(reads, 301);
+    EXPECT_EQ(reads, 1 + 1);
     // Start-up ends with the sweep of the sums box: its bell follows a
     // frame that shows the grid and the box.
     const auto& frames = b.m.console.Frames();

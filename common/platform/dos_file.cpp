@@ -3,6 +3,7 @@
 #include "platform/dos_file.h"
 
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 
@@ -100,12 +101,13 @@ RecordFile::RecordFile(DataDir& dir, std::string_view dosName, int recordLength)
     if (const storage::Error e = dir.Store().OpenRead(dosName, reader_, missing)) dir.Fail(e);
 }
 
-std::string RecordFile::Read(int record) {
+std::string RecordFile::ReadRecords(int first, int count) {
     std::string bytes;
-    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(recordLength_);
-    if (reader_.IsOpen())
-        if (const storage::Error e = reader_.Read(offset, static_cast<std::size_t>(recordLength_), bytes)) dir_.Fail(e);
-    bytes.resize(static_cast<std::size_t>(recordLength_), '\0');
+    const std::size_t want = static_cast<std::size_t>(recordLength_) * static_cast<std::size_t>(std::max(count, 0));
+    const std::uint64_t offset = static_cast<std::uint64_t>(first - 1) * static_cast<std::uint64_t>(recordLength_);
+    if (reader_.IsOpen() && want > 0)
+        if (const storage::Error e = reader_.Read(offset, want, bytes)) dir_.Fail(e);
+    bytes.resize(want, '\0');
     return bytes;
 }
 

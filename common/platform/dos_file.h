@@ -124,7 +124,10 @@ public:
     bool Exists() const { return reader_.IsOpen(); }
     std::int64_t Length() const { return static_cast<std::int64_t>(reader_.Size()); }
     // A record; bytes beyond the end of the file read as zeros.
-    std::string Read(int record);
+    std::string Read(int record) { return ReadRecords(record, 1); }
+    // `count` records from `first` on in one read, the same bytes as
+    // reading them one by one.
+    std::string ReadRecords(int first, int count);
     void Close() { reader_.Close(); }
 
 private:

@@ -105,6 +105,11 @@ struct TerminalConsole::Impl {
     std::string rmkx, rmcup;
     std::optional<int> userCursorStyle;  // as the terminal answered, DECSCUSR number
     ScreenLog screenLog;
+    // While keys typed ahead wait to be taken, the screens they make are
+    // held and go out with the screen that next waits for the user: the
+    // same bytes, in one write instead of one for each key.
+    bool holdOutput = false;
+    std::string held;
 
     // --- set-up and tear-down -------------------------------------------
 
@@ -120,6 +125,10 @@ struct TerminalConsole::Impl {
     // --- output ----------------------------------------------------------
 
     void Render(const TextScreen& screen);
+    // Every byte for the terminal goes through Send, in order; Release
+    // writes what is held.
+    void Send(const std::string& bytes);
+    void Release();
     void DrawNotice();
     void CheckSize(const TextScreen& screen);
 
@@ -225,13 +234,13 @@ void TerminalConsole::Impl::EnterFullScreen() {
         const termios raw = RawModes(shellModes);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     }
-    WriteTerminal(enterBytes);
+    Send(enterBytes);
     painter->Invalidate();
     repaint = true;
 }
 
 void TerminalConsole::Impl::LeaveFullScreen() {
-    WriteTerminal(LeaveBytes());
+    Send(LeaveBytes());
     if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
 }
 
@@ -267,13 +276,32 @@ void TerminalConsole::Impl::Render(const TextScreen& screen) {
         // No cell changed (every change counts in the Version): only the
         // cursor may have moved or changed its look.
         const std::string bytes = painter->CursorOnly(screen);
-        if (!bytes.empty()) WriteTerminal(bytes);
+        if (!bytes.empty()) Send(bytes);
         return;
     }
     const std::string bytes = painter->Frame(screen);
     shownVersion = screen.Version();
     repaint = false;
-    if (!bytes.empty()) WriteTerminal(bytes);
+    if (!bytes.empty()) Send(bytes);
+}
+
+void TerminalConsole::Impl::Send(const std::string& bytes) {
+    if (holdOutput) {
+        held += bytes;
+        return;
+    }
+    if (held.empty()) {
+        WriteTerminal(bytes);
+        return;
+    }
+    held += bytes;
+    Release();
+}
+
+void TerminalConsole::Impl::Release() {
+    if (held.empty()) return;
+    WriteTerminal(held);
+    held.clear();
 }
 
 void TerminalConsole::Impl::DrawNotice() {
@@ -302,7 +330,7 @@ void TerminalConsole::Impl::DrawNotice() {
         line += word;
     }
     if (!line.empty()) flush();
-    WriteTerminal(out);
+    Send(out);
     painter->Invalidate();
     screenLog.Notice();
 }
@@ -482,11 +510,14 @@ std::optional<Key> TerminalConsole::PollKey() {
 }
 
 Key TerminalConsole::WaitKey() {
-    // The screen the program holds while it waits for the user.
+    // The screen the program holds while it waits for the user; held back
+    // while a key typed ahead is there to be taken at once.
+    impl_->holdOutput = !impl_->queue.empty();
     Present();
     impl_->screenLog.Waiting(screen_);
     for (;;) {
         Present();
+        impl_->holdOutput = false;
         impl_->ThrowIfTerminated();
         if (!impl_->queue.empty()) {
             const Key k = impl_->queue.front();
@@ -527,7 +558,7 @@ void TerminalConsole::Tone(double /*hz*/, double ticks) {
 void TerminalConsole::Bell() {
     // The bell follows the screen it belongs to.
     Present();
-    if (impl_->open && !impl_->hungUp) WriteTerminal(impl_->bellBytes);
+    if (impl_->open && !impl_->hungUp) impl_->Send(impl_->bellBytes);
 }
 
 void TerminalConsole::Idle(double ticks) {
@@ -536,6 +567,9 @@ void TerminalConsole::Idle(double ticks) {
     impl_->WaitUntil(end, true, screen_);
 }
 
-void TerminalConsole::Present() { impl_->Render(screen_); }
+void TerminalConsole::Present() {
+    impl_->Render(screen_);
+    if (!impl_->holdOutput) impl_->Release();
+}
 
 }  // namespace air
