@@ -163,6 +163,22 @@ double CellValue(std::string_view text) {
     // The power of ten of the first significant digit. Far outside the double
     // range it settles the result alone; near the edges from_chars reports it.
     const long long power = wholeDigits - leadingZeros - 1 + exponent;
+
+    // A column's usual text (a few digits, no exponent or a small one):
+    // its digits as a whole number and a power of ten are both exact
+    // doubles, so one multiplication or division gives the correctly
+    // rounded value, the one from_chars gives, without building a text.
+    const long long scale = power - static_cast<long long>(significant.size() - 1);
+    if (significant.size() <= 15 && scale >= -22 && scale <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        long long whole = 0;
+        for (const char d : significant) whole = whole * 10 + (d - '0');
+        const auto digits = static_cast<double>(whole);
+        const double value = scale >= 0 ? digits * kPowers[scale] : digits / kPowers[-scale];
+        return negative ? -value : value;
+    }
+
     const double saturated = negative ? -DBL_MAX : DBL_MAX;
     if (power > 400) return saturated;
     if (power < -400) return 0.0;
