@@ -178,6 +178,30 @@ double RecordValue(std::string_view record, int column) {
     return 0;
 }
 
+namespace {
+
+// The text of every count and tenths byte, made once: a year's 300 records
+// hold 6,000 such cells.
+const std::string& CountCell(int byte) {
+    static const auto cells = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = CountText(b);
+        return t;
+    }();
+    return cells[static_cast<std::size_t>(byte)];
+}
+
+const std::string& TenthsCell(int byte) {
+    static const auto cells = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = TenthsText(b);
+        return t;
+    }();
+    return cells[static_cast<std::size_t>(byte)];
+}
+
+}  // namespace
+
 std::string EntryLineFromRecord(std::string_view record) {
     std::string rec(record.substr(0, RecordLength));
     rec.resize(RecordLength, '\0');
@@ -192,8 +216,8 @@ std::string EntryLineFromRecord(std::string_view record) {
         case ColumnKind::Text:
             line += rec.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(info.width));
             break;
-        case ColumnKind::Count: line += CountText(byte(offset)); break;
-        case ColumnKind::Tenths: line += TenthsText(byte(offset)); break;
+        case ColumnKind::Count: line += CountCell(byte(offset)); break;
+        case ColumnKind::Tenths: line += TenthsCell(byte(offset)); break;
         case ColumnKind::TotalTime: {
             const auto v =
                 static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "command_options.h"
@@ -113,10 +113,18 @@ std::optional<std::string> TitlesFileHint(const std::string& program, const std:
 }
 
 int RunOnHost(int argc, char** argv, const HostProgram& program) {
-    if (const auto status =
-            AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr)) {
-        std::cout.flush();
-        return std::cout.good() ? *status : 1;
+    // --help and --version are answered through string streams: a start
+    // without arguments then sets up no standard stream at all, a part of
+    // the start worth leaving out.
+    if (argc > 1) {
+        std::ostringstream out, err;
+        if (const auto status = AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), out, err)) {
+            const std::string said = err.str(), answer = out.str();
+            std::fwrite(said.data(), 1, said.size(), stderr);
+            const bool written =
+                std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0;
+            return written ? *status : 1;
+        }
     }
 
     // A printer FIFO whose reader goes away must give an error, not kill us.
