@@ -3,8 +3,8 @@
 #include "platform/dos_file.h"
 
 #include <unistd.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace air {
