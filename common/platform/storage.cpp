@@ -864,10 +864,21 @@ void Folder::Sweep() {
     if (Open()) return;
     const auto any = [](std::string_view) { return true; };
     SweepIn(fd_, any);
+    // The names that may be a subfolder or a link: a regular file, as the
+    // listing tells its type, needs no closer look (a folder of 200 years
+    // is otherwise 200 stats at every start).
     std::vector<std::string> names;
-    if (List(names)) return;
+    {
+        DIR* d = ::fdopendir(::dup(fd_));
+        if (!d) return;
+        ::rewinddir(d);
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type != DT_REG && IsLogBookName(e->d_name)) names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (!IsLogBookName(name) || name == LockName) continue;
+        if (name == LockName) continue;
         struct stat st {};
         if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         const bool folder =
