@@ -13,7 +13,9 @@ pair, and the peak memory (largest resident set of the process) on the 10
 and the 199 years. Every figure of a table comes from the one run.
 
 Run from the source tree: bench/lifetime.py [--runs N] [--only NAME,...]
-(NAME as in the first column; pages and the 10-year runs take fewer runs).
+[--programs DIR] (NAME as in the first column; pages and the 10-year runs
+take fewer runs; --programs times the airledger and airbook of another
+build, an older one say, on the same generated log).
 """
 import argparse
 import os
@@ -88,10 +90,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--runs", type=int, default=11)
     ap.add_argument("--only", default="")
+    ap.add_argument("--programs", default=BUILD)
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     build()
-    ledger = os.path.join(BUILD, "airledger")
+    programs = os.path.abspath(args.programs)
+    ledger = os.path.join(programs, "airledger")
     top = tempfile.mkdtemp(prefix="airledger-bench-")
     try:
         life, ten = os.path.join(top, "life"), os.path.join(top, "ten")
@@ -125,7 +129,7 @@ def main():
             ("totals", ["totals"], cat),
         ]
         floor = peak_only(["true"], life, 3)
-        print(f"release build {BUILD}; {args.runs} pairs a row (pages {max(3, args.runs // 3)}), "
+        print(f"programs of {programs}; {args.runs} pairs a row (pages {max(3, args.runs // 3)}), "
               f"medians; peak memory is the largest resident set (a bare 'true' shows {mib(floor)} MiB, cat {mib(peak_only(cat(life), life, 1))} MiB)")
         print(f"| command | time, 199 years | ratio | against | peak MiB, 10 -> 199 years |")
         print(f"|---|---|---|---|---|")
@@ -151,12 +155,12 @@ def main():
             print(f"| {name} | {t:.3f} s | {ratio} | {ref} | {mib(peak10)} -> {mib(peak)} |", flush=True)
 
         if not only or "first screen" in only:
-            first_screen(life, top, args.runs)
+            first_screen(life, top, args.runs, programs)
     finally:
         shutil.rmtree(top, ignore_errors=True)
 
 
-def first_screen(life, top, runs):
+def first_screen(life, top, runs, programs):
     """airbook from exec to its first grid, 2099 typed ahead, against vim
     showing the same year's 300 lines as text."""
     if shutil.which("vim") is None:
@@ -170,7 +174,7 @@ def first_screen(life, top, runs):
     env_runs = max(runs * 3, 31)
     screen = os.path.join(BUILD, "first_screen")
     os.environ["LANG"] = "C.UTF-8"
-    a = [screen, "\u255d", "2099\\r", os.path.join(BUILD, "airbook")]
+    a = [screen, "\u255d", "2099\\r", os.path.join(programs, "airbook")]
     b = [screen, f"{len(rows)}L", "", "vim", "-u", "NONE", "-N", text]
     wa, wb, ratios = paired(a, b, life, env_runs)
     print(f"| first screen, airbook 2099 typed ahead | {statistics.median(wa) * 1000:.1f} ms | "
