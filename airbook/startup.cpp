@@ -4,6 +4,7 @@
 // place that decides to retry or to end; before it ends the program on a
 // failure it saves a changed year, so a failure never throws away typing.
 #include <cctype>
+#include <exception>
 #include <string>
 
 #include "airbook/airbook.h"
@@ -174,6 +175,12 @@ void RunAirbook(Machine& machine) {
         // typing, as Esc would, but start nothing in our place.
         SaveBeforeEnding(ab);
         throw ProgramEnd{128 + t.signal, {}};
+    } catch (const std::exception&) {
+        // A fault of our own (out of memory, say) ends the program too, but
+        // never throws the typing away: it is saved as Esc would, then main
+        // tells what happened.
+        SaveBeforeEnding(ab);
+        throw;
     }
 }
 

@@ -616,6 +616,25 @@ TEST(AirbookYear, AHangUpSavesTheTypingAndStartsNothing) {
     EXPECT_EQ(b.m.dir.Read("LOG1988.LGG").value().substr(86, 5), "12/20");
 }
 
+// A fault of the program's own (an exception from anywhere; here the file
+// layer throws at the first spool file of a print job) ends the run, but
+// what was typed is saved first, as Esc would save it.
+TEST(AirbookYear, AnInternalErrorSavesTheTyping) {
+    Book b;
+    b.m.dir.Write("LOG1988.LGG", FixtureYear(1));
+    struct Throws : FileFaults {
+        int Check(FileOp, const std::string& path) override {
+            if (path.find("HOURS") != std::string::npos) throw std::runtime_error("out of memory");
+            return 0;
+        }
+    } faults;
+    b.m.data.SetFaults(&faults);
+    b.keys.Type("1988\r").Type("12").Extended(scan::F2).Type("\r\r\r\r\r");
+    EXPECT_THROW(b.Run(), std::runtime_error);
+    b.m.data.SetFaults(nullptr);
+    EXPECT_EQ(b.m.dir.Read("LOG1988.LGG").value().substr(86, 5), "12/20");
+}
+
 // Random keys from the whole table never damage the shape of a line.
 TEST(AirbookEdit, RandomKeysKeepEveryLineWhole) {
     // clang-format off

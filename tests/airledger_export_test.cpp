@@ -129,7 +129,7 @@ TEST(LedgerExport, FilesLeftOutOrCutShortAreNamed) {
         "airledger: warning: LOG1899.LGG left out: airbook keeps the years 1901 to 2099\n"
         "airledger: warning: LOG1900.LGG left out: airbook keeps the years 1901 to 2099\n"
         "airledger: warning: LOG1990.LGG left out: a folder, not a file\n"
-        "airledger: warning: LOG1991.LGG left out: a link to nothing\n"
+        "airledger: warning: LOG1991.LGG left out: a link to nothing, not a file\n"
         "airledger: warning: LOG1992.LGG left out: a named pipe, not a file\n"
         "airledger: warning: LOG2100.LGG left out: airbook keeps the years 1901 to 2099\n"
         "airledger: warning: LOG1993.LGG holds 171 bytes, less than its header and one line (172): airbook "

@@ -32,7 +32,7 @@ TEST(TitlesFileHint, NamesTheFileTheFolderAndTheWayToStart) {
         {"folder", "dir", installed,
          "cannot read the titles file LOGTITLE.LGG in ROOT/folder: it is a folder, not a file; the first titles file is " + installed},
         {"pipe", "fifo", installed,
-         "cannot read the titles file LOGTITLE.LGG in ROOT/pipe: it is a named pipe (FIFO), not a file; the first titles file is " + installed},
+         "cannot read the titles file LOGTITLE.LGG in ROOT/pipe: it is a named pipe, not a file; the first titles file is " + installed},
         {"kept", "file", installed, ""},
         {"dos", "lower", installed, ""},  // logtitle.lgg counts, as it does for the programs
     };

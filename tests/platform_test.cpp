@@ -2,6 +2,9 @@
 // names and whole-file replacement that never leaves a half-written file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "column_layout.h"
@@ -245,6 +248,99 @@ TEST(TitleSet, MissingOrShortFilesFailWithTheirNumbers) {
         EXPECT_THROW(ReadTitleSet(data), ProgramEnd);
         EXPECT_EQ(reported, c.error) << c.lines << " lines";
     }
+}
+
+// A file with a second hard link is written over where it is, so both
+// names see the new content; shorter content leaves nothing of the old end.
+TEST(Storage, AHardLinkedFileTakesShorterContentWhole) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", "the old, longer content of the titles\r\n");
+    ::mkdir(dir.File("other").c_str(), 0777);
+    ASSERT_EQ(::link(dir.File("LOGTITLE.LGG").c_str(), dir.File("other/TITLES").c_str()), 0);
+    storage::Folder folder(dir.Path());
+    ASSERT_FALSE(folder.WriteWhole("LOGTITLE.LGG", "short\r\n"));
+    EXPECT_EQ(dir.Read("LOGTITLE.LGG").value(), "short\r\n");
+    EXPECT_EQ(dir.Read("other/TITLES").value(), "short\r\n");
+}
+
+// The room set aside for a save is real blocks on the disk, not a sparse
+// file that a full disk could still refuse to fill.
+TEST(Storage, TheRoomSetAsideIsAllocated) {
+    test::TempDir dir;
+    storage::Folder folder(dir.Path());
+    constexpr std::size_t bytes = 25886;
+    ASSERT_FALSE(folder.Reserve("LOG1988.LGG", bytes));
+    std::vector<std::string> names;
+    ASSERT_FALSE(folder.List(names));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(storage::IsTemporaryName(names[0]));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File(names[0]).c_str(), &st), 0);
+    EXPECT_GE(static_cast<std::size_t>(st.st_blocks) * 512, bytes);
+    folder.DropReservations();
+    ASSERT_FALSE(folder.List(names));
+    EXPECT_TRUE(names.empty());
+}
+
+// Each slot of the lock file is its own: a year held or let go leaves the
+// next year, the century and the printer free for another program.
+TEST(Storage, EachLockSlotCoversItselfOnly) {
+    test::TempDir dir;
+    storage::Folder a(dir.Path()), b(dir.Path());
+    ASSERT_FALSE(a.HoldSlot(storage::slot::Year(1988), storage::Wait::No));
+    for (int slot : {storage::slot::Titles, storage::slot::Year(1987), storage::slot::Year(1989),
+                     storage::slot::Century, storage::slot::Printer}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(b.HoldSlot(slot, storage::Wait::No));
+        b.ReleaseSlot(slot);
+    }
+    std::string holder;
+    EXPECT_EQ(b.HoldSlot(storage::slot::Year(1988), storage::Wait::No, &holder).code, EAGAIN);
+    a.ReleaseSlot(storage::slot::Year(1988));
+    EXPECT_FALSE(b.HoldSlot(storage::slot::Year(1988), storage::Wait::No));
+    EXPECT_FALSE(b.HoldSlot(storage::slot::Year(1989), storage::Wait::No));
+}
+
+// A file system without locks: every lock fails with ENOLCK. A save makes
+// one temporary file and leaves none, and the folder says so once.
+TEST(Storage, WithoutLocksASaveMakesOneTemporaryFileAndSaysSoOnce) {
+    struct NoLocks : FileFaults {
+        int allocations = 0;
+        int Check(FileOp op, const std::string&) override {
+            allocations += op == FileOp::Allocate;
+            return op == FileOp::Lock ? ENOLCK : 0;
+        }
+    } faults;
+    test::TempDir dir;
+    storage::Folder folder(dir.Path());
+    folder.SetFaults(&faults);
+    ASSERT_FALSE(folder.HoldSlot(storage::slot::Year(1988), storage::Wait::No));
+    ASSERT_FALSE(folder.WriteWhole("CENTURY.LGG", "new"));
+    ASSERT_FALSE(folder.WriteWhole("CENTURY.LGG", "newer"));
+    EXPECT_EQ(faults.allocations, 2);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"CENTURY.LGG"});
+    EXPECT_EQ(dir.Read("CENTURY.LGG").value(), "newer");
+    ASSERT_EQ(folder.Notices().size(), 1u);
+    EXPECT_NE(folder.Notices()[0].find("has no locks"), std::string::npos);
+}
+
+// Text from files shown on a terminal: control characters made visible,
+// UTF-8 and CP437 glyphs already turned into UTF-8 kept.
+TEST(Storage, TextFromFilesIsMadeVisible) {
+    const struct {
+        std::string in, out;
+    } cases[] = {{"airbook, process 42", "airbook, process 42"},
+                 {"\x1b]2;owned\x07", "^[]2;owned^G"},
+                 {"tab\there\r\n", "tab^Ihere^M^J"},
+                 {"del\x7f", "del^?"},
+                 {"Jos\xc3\xa9 \xe2\x96\x92", "Jos\xc3\xa9 \xe2\x96\x92"},
+                 {"c1 \xc2\x9b"
+                  "31m",
+                  "c1 \\xC2\\x9B31m"},
+                 {"raw \x9b"
+                  "31m",
+                  "raw \\x9B31m"}};
+    for (const auto& c : cases) EXPECT_EQ(storage::VisibleText(c.in), c.out) << c.in;
 }
 
 }  // namespace

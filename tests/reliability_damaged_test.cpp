@@ -7,12 +7,15 @@
 // may run as root, for whom no permission is ever refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -977,9 +980,12 @@ TEST(LedgerOutput, ALogBookFileIsNeverTheOutput) {
     struct Case {
         const char* command;
         std::string output;  // relative to the folder
-    } cases[] = {{"export", "LOG1988.LGG"},  {"export", "log1988.lgg"}, {"totals", "CENTURY.LGG"},
-                 {"totals", "Logtitle.lgg"}, {"export", "LPT1"},        {"totals", "elsewhere/link.csv"},
-                 {"export", "hard.csv"}};
+    } cases[] = {{"export", "LOG1988.LGG"},        {"export", "log1988.lgg"},  {"totals", "CENTURY.LGG"},
+                 {"totals", "Logtitle.lgg"},       {"export", "LPT1"},         {"totals", "elsewhere/link.csv"},
+                 {"export", "hard.csv"},           {"export", "LOGROLES.TXT"}, {"export", "LPT1.converted"},
+                 {"totals", "lpt1.CONVERTED"},     {"export", "HOURS"},        {"totals", "cost"},
+                 {"export", ".airledger.lock"},    {"export", "LOG1990.LGG"},  {"export", "elsewhere/dangling.csv"},
+                 {"export", "elsewhere/roles.csv"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " -o " + c.output);
         TempDir d;
@@ -989,6 +995,11 @@ TEST(LedgerOutput, ALogBookFileIsNeverTheOutput) {
         d.Write("LPT1", "printout");
         ::mkdir(d.File("elsewhere").c_str(), 0777);
         ::symlink("../CENTURY.LGG", d.File("elsewhere/link.csv").c_str());
+        // A link to a year that is not there yet, and one to the roles file.
+        ::symlink("../LOG1990.LGG", d.File("elsewhere/dangling.csv").c_str());
+        ::symlink(d.File("LOGROLES.TXT").c_str(), d.File("elsewhere/roles.csv").c_str());
+        d.Write("LOGROLES.TXT", "# the roles as inferred\n");
+        d.Write("LPT1.converted", "length 8\n");
         ::link(d.File(kYear).c_str(), d.File("hard.csv").c_str());
         const Folder before = Snapshot(d);
         const LedgerOutcome r = RunLedgerOn(d, {c.command, "-o", d.File(c.output)});
@@ -1022,6 +1033,223 @@ TEST(LedgerOutput, HugeAndSpecialFilesAreReadOnlyAsFarAsTheFormatGoes) {
     const LedgerOutcome fifo = RunLedgerOn(d, {"totals"});
     EXPECT_EQ(fifo.status, 1);
     EXPECT_NE(fifo.err.find("CENTURY.LGG"), std::string::npos) << fifo.err;
+}
+
+// --- A folder shared with another user --------------------------------------
+
+// The other user of a shared folder (the tests run as root).
+constexpr uid_t kOther = 65534;
+
+void LinkOwnedBy(const std::string& target, const std::string& link, uid_t owner) {
+    ::symlink(target.c_str(), link.c_str());
+    [[maybe_unused]] const int r = ::lchown(link.c_str(), owner, owner);
+}
+
+struct Owner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    bool operator==(const Owner&) const = default;
+};
+
+Owner OwnerOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// A file outside the log-book that a link points at: it must never change.
+constexpr const char* kVictim = "elsewhere/victim";
+constexpr const char* kVictimBytes = "a file of someone else's\n";
+
+void Victim(TempDir& d) {
+    ::mkdir(d.File("elsewhere").c_str(), 0777);
+    d.Write(kVictim, kVictimBytes);
+    ::chmod(d.File(kVictim).c_str(), 0666);
+}
+
+void VictimUntouched(const ScriptedMachine& m, Findings& f) {
+    f.Same(m.dir.Read(kVictim).value_or("<gone>"), kVictimBytes, "the file the link points at");
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m.dir.File("elsewhere"))) ++names;
+    f.Expect(names == 1, "nothing else made beside it");
+}
+
+// Each data file as a link that another user put into the folder: the
+// program never follows it (75 when it opens the file, before any work),
+// whether the link is the pilot's and root runs the program, or root's and
+// the pilot runs it.
+std::vector<Row> ForeignLinkRows() {
+    static const struct {
+        const char* file;
+        Program program;
+        const char* keys;  // before Esc (log-book) or the key after the message (titles)
+    } places[] = {{"CENTURY.LGG", Program::LogBook, "1988\r0"},
+                  {kYear, Program::LogBook, "1988\rJo\rCFI\ry\r0"},
+                  {"LOGTITLE.LGG", Program::LogBook, "1988\r0"},
+                  {"CENTURY.LGG", Program::Titles, " "},
+                  {"LOGTITLE.LGG", Program::Titles, " "}};
+    static std::vector<std::string> names;
+    std::vector<Row> rows;
+    for (const User user : {User::Any, User::Pilot}) {
+        for (const auto& place : places) {
+            names.push_back(std::string(place.file) + " a link of " +
+                            (user == User::Any ? "the pilot's, root" : "root's, the pilot") + " running " +
+                            (place.program == Program::Titles ? "the titles program" : "the log-book"));
+            rows.push_back({names.back().c_str(), "DOS ERROR # 75 at its open; the file linked to untouched",
+                            place.program, user,
+                            [place, user](TempDir& d) {
+                                if (std::string(place.file) != "LOGTITLE.LGG") d.Write("LOGTITLE.LGG", Titles());
+                                if (place.program == Program::LogBook && std::string(place.file) != kYear)
+                                    d.Write(kYear, Year());
+                                Victim(d);
+                                LinkOwnedBy(d.File(kVictim), d.File(place.file), user == User::Any ? kOther : 0);
+                                // The pilot's own files are the pilot's to write.
+                                if (user == User::Pilot)
+                                    for (const char* name : {"LOGTITLE.LGG", kYear})
+                                        if (std::string(name) != place.file) [[maybe_unused]]
+                                            const int r = ::lchown(d.File(name).c_str(), kOther, kOther);
+                            },
+                            [place](ScriptedConsole& k) {
+                                k.Type(place.keys);
+                                if (place.program == Program::LogBook) k.Press(ch::Esc);
+                            },
+                            [place](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
+                                DosError(m, r, place.program == Program::Titles, 75, f);
+                                Unchanged(m, before, f);
+                                VictimUntouched(m, f);
+                                // Before any question about a new year.
+                                f.Expect(m.console.Screen().DumpText().find("YOUR NAME") == std::string::npos,
+                                         "no new-year question");
+                            }});
+        }
+    }
+    return rows;
+}
+
+// The pilot's folder and files (owner and group kOther, mode 0640) and root
+// running the programs in it: every file keeps its owner, group and mode, a
+// new one takes the folder's, and the pilot carries on afterwards.
+void PilotsFolder(TempDir& d) {
+    d.Write("LOGTITLE.LGG", Titles());
+    d.Write(kYear, Year());
+    d.Write("CENTURY.LGG", Record1());
+    for (const char* name : {"LOGTITLE.LGG", kYear, "CENTURY.LGG"}) {
+        [[maybe_unused]] const int r = ::chown(d.File(name).c_str(), kOther, kOther);
+        ::chmod(d.File(name).c_str(), 0640);
+    }
+    [[maybe_unused]] const int r = ::chown(d.Path().c_str(), kOther, kOther);
+}
+
+void OwnedByThePilot(const ScriptedMachine& m, std::initializer_list<const char*> names, Findings& f) {
+    for (const char* name : names) {
+        const Owner o = OwnerOf(m.dir.File(name));
+        f.Expect(o.uid == kOther && o.gid == kOther, std::string(name) + " the pilot's, uid " + std::to_string(o.uid));
+    }
+}
+
+// clang-format off
+const std::vector<Row> kRootInPilotsFolderRows = {
+    {"root saves a year in the pilot's folder", "the year and CENTURY.LGG stay the pilot's, mode 0640; so does the "
+                                                "lock file; the pilot saves the year afterwards",
+     Program::LogBook, User::Any, PilotsFolder,
+     [](ScriptedConsole& k) { k.Type("1988\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         f.Expect(m.dir.Read(kYear).value_or("").at(86) == '0', "the year saved");
+         OwnedByThePilot(m, {kYear, "CENTURY.LGG", "LOGTITLE.LGG", ".airledger.lock"}, f);
+         for (const char* name : {kYear, "CENTURY.LGG"})
+             f.Expect(OwnerOf(m.dir.File(name)).mode == 0640, std::string(name) + " mode 0640");
+         // The pilot's own run after root's: no error 70 from files root took.
+         ScriptedMachine next(m.dir.Path());
+         next.system.programs["LOAFER"] = kLoafer;
+         next.console.Type("1988\r").Type("1").Press(ch::Esc);
+         RunResult again;
+         {
+             AsPilot pilot(true);
+             again = next.Run(RunAirbook);
+         }
+         LeftNormally(again, f);
+         f.Expect(m.dir.Read(kYear).value_or("").at(86) == '1', "the pilot's save after root's");
+     }},
+    {"root starts a new year in the pilot's folder", "the new year file is the pilot's (the folder's owner)",
+     Program::LogBook, User::Any, PilotsFolder,
+     [](ScriptedConsole& k) { k.Type("1989\r").Type("Jo\rCFI\ry\r").Type("0").Press(ch::Esc); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         LeftNormally(r, f);
+         OwnedByThePilot(m, {"LOG1989.LGG", "CENTURY.LGG"}, f);
+     }},
+    {"root saves the titles in the pilot's folder", "LOGTITLE.LGG and CENTURY.LGG stay the pilot's, mode 0640",
+     Program::Titles, User::Any, PilotsFolder,
+     [](ScriptedConsole& k) { k.Type("NEWT").Extended(scan::End); },
+     [](const ScriptedMachine& m, const RunResult& r, const Folder&, Findings& f) {
+         f.Expect(r.ended && r.status == 0, "ends normally");
+         OwnedByThePilot(m, {"LOGTITLE.LGG", "CENTURY.LGG"}, f);
+         f.Expect(OwnerOf(m.dir.File("LOGTITLE.LGG")).mode == 0640, "LOGTITLE.LGG mode 0640");
+     }},
+};
+// clang-format on
+
+// The rows of read-only files again with root running the programs: the
+// protection is the file's, whoever runs them.
+std::vector<Row> ReadOnlyRowsAsRoot() {
+    std::vector<Row> rows;
+    for (const Row& row : kPlaceRows)
+        if (std::string(row.damage).find("read-only") != std::string::npos &&
+            std::string(row.damage).find("folder") == std::string::npos) {
+            rows.push_back(row);
+            rows.back().user = User::Any;
+        }
+    return rows;
+}
+
+void SkipUnlessRoot() {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user (the tests run as root)";
+}
+
+TEST(SharedFolder, LinksOfAnotherUserAreNeverFollowed) {
+    SkipUnlessRoot();
+    RunRows(ForeignLinkRows());
+}
+TEST(SharedFolder, RootKeepsThePilotsFilesThePilots) {
+    SkipUnlessRoot();
+    RunRows(kRootInPilotsFolderRows);
+}
+TEST(SharedFolder, ReadOnlyFilesAreRefusedToRootToo) {
+    const std::vector<Row> rows = ReadOnlyRowsAsRoot();
+    ASSERT_GE(rows.size(), 3u);
+    RunRows(rows);
+}
+
+// airledger -o is written whole: on a disk that fills up (here a file-size
+// limit of 100 bytes on the process, which fails the writes as a full disk
+// does, without the right to mount one) an old output stays as it was and
+// a new name is not left behind as a cut-off or empty file.
+TEST(LedgerOutput, AnOutputIsWrittenWholeOrNotAtAll) {
+    TempDir d;
+    d.Write("LOGTITLE.LGG", LedgerTitlesFile());
+    d.Write(kYear, LedgerYearFile({SampleFlight(), SampleFlight()}));
+    d.Write("old.csv", "the report of last week\n");
+    const Folder before = Snapshot(d);
+    for (const char* output : {"old.csv", "new.csv"}) {
+        SCOPED_TRACE(output);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{100, 100};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            const LedgerOutcome r = RunLedgerOn(d, {"export", "-o", d.File(output)});
+            ::_exit(r.status == 1 && r.err.find("cannot write " + d.File(output)) != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status 1 and a message naming the file";
+        EXPECT_EQ(Snapshot(d), before);
+    }
+    // Without the limit both are written.
+    EXPECT_EQ(RunLedgerOn(d, {"export", "-o", d.File("old.csv")}).status, 0);
+    EXPECT_NE(d.Read("old.csv").value_or("").find("KSFO"), std::string::npos);
 }
 
 }  // namespace

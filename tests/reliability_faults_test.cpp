@@ -507,5 +507,58 @@ TEST(FullDisk, ASmallTmpfsFilledBeforeTheSave) {
     EXPECT_FALSE(std::filesystem::exists(disk + "/LOG1989.LGG"));
 }
 
+// Where the file system has no locks (flock and fcntl fail with ENOLCK or
+// EINVAL: some network and user-space file systems), every lock of every
+// scenario fails once, and then every lock of a run fails: the programs
+// work on unlocked, as without the failure, leave no temporary file, never
+// try again in a loop, and say it once, for after the terminal is restored.
+class NoLocksAt : public FileFaults {
+public:
+    NoLocksAt(int failAt, int err) : failAt_(failAt), err_(err) {}
+    int Check(FileOp op, const std::string&) override {
+        if (op == FileOp::Lock) ++locks_;
+        if (op == FileOp::Allocate) ++allocations_;
+        return op == FileOp::Lock && (failAt_ == 0 || locks_ == failAt_) ? err_ : 0;
+    }
+    int locks_ = 0;
+    int allocations_ = 0;
+
+private:
+    int failAt_;  // the n-th lock; 0 every one
+    int err_;
+};
+
+TEST(NoLocks, EveryLockFailingLeavesTheWorkAsWithoutTheFailure) {
+    for (const Scenario* s : {&kYearSave, &kNewYear, &kPrintJob, &kTitles, &kFirstTitles}) {
+        const Outcome clean = air::test::Run(*s, s->workKeys);
+        ASSERT_EQ(clean.result.status, 0) << s->name;
+        NoLocksAt count(-1, 0);
+        air::test::Run(*s, s->workKeys, 0, 0, nullptr, &count);
+        ASSERT_GT(count.locks_, 0) << s->name;
+        for (int err : {ENOLCK, EINVAL}) {
+            for (int n = 0; n <= count.locks_; ++n) {
+                SCOPED_TRACE(std::string(s->name) + ": lock " + (n ? std::to_string(n) : std::string("every one")) +
+                             " fails with errno " + std::to_string(err));
+                NoLocksAt faults(n, err);
+                ScriptedMachine m(std::make_unique<FaultyPrinter>(std::make_shared<PrinterTrace>()));
+                m.system.programs["LOAFER"] = kLoafer;
+                s->files(m.dir);
+                m.data.SetFaults(&faults);
+                s->loadKeys(m.console);
+                s->workKeys(m.console);
+                const RunResult r = m.Run(s->titles ? RunAirtitle : RunAirbook);
+                m.data.SetFaults(nullptr);
+                EXPECT_TRUE(r.ended);
+                EXPECT_EQ(r.status, 0) << m.console.Screen().RowText(1);
+                EXPECT_EQ(Snapshot(m.dir), clean.folder);
+                // Each temporary file was made once: no retry loop.
+                EXPECT_EQ(faults.allocations_, count.allocations_);
+                ASSERT_EQ(m.data.Store().Notices().size(), 1u);
+                EXPECT_NE(m.data.Store().Notices()[0].find("has no locks"), std::string::npos);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace air::test

@@ -7,9 +7,12 @@
 // moments the old code lost a record in are hit every run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -423,6 +426,73 @@ TEST(Crash, BetweenTheTwoRenamesTheNextSaveMakesYearAndCenturyAgree) {
     EXPECT_EQ(d.Read("CENTURY.LGG").value(), alone);
     for (const std::string& name : d.List()) {
         EXPECT_NE(name[0], '.') << name << " left behind";
+    }
+}
+
+// The temporary files of the folder, of prints/ and backups/, and of a
+// folder our link leads to.
+std::vector<std::string> Temporaries(const TempDir& d) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d.Path()))
+        if (storage::IsTemporaryName(e.path().filename().string()))
+            found.push_back(std::filesystem::relative(e.path(), d.Path()).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A save killed with its temporary file written, for each file a run saves
+// (the year, also through our own link into another folder, CENTURY.LGG,
+// the titles), leaves that temporary file; the next start of a program
+// removes it and every other leftover of interrupted work (PDFs of prints/,
+// archives of backups/), and nothing a live program still holds.
+TEST(Crash, TheNextStartRemovesWhatKilledWorkLeft) {
+    struct Case {
+        const char* file;
+        bool titles;
+        bool throughLink;
+    } cases[] = {{"LOG1988.LGG", false, false},
+                 {"LOG1988.LGG", false, true},
+                 {"CENTURY.LGG", false, false},
+                 {"LOGTITLE.LGG", true, false},
+                 {"CENTURY.LGG", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.titles ? " (titles program)" : "") +
+                     (c.throughLink ? " through a link" : ""));
+        TempDir d;
+        LogBook(d);
+        if (c.throughLink) {
+            ::mkdir(d.File("kept").c_str(), 0777);
+            ::rename(d.File("LOG1988.LGG").c_str(), d.File("kept/LOG1988.LGG").c_str());
+            ::symlink("kept/LOG1988.LGG", d.File("LOG1988.LGG").c_str());
+        }
+        const std::string file = c.file;
+        const Keys keys =
+            c.titles ? Keys([](ScriptedConsole& k) { k.Type("NEWT").Extended(scan::End); }) : Year("1988");
+        Window killed(d.Path(), c.titles, keys, [file](FileOp op, const std::string& name) {
+            if (op == FileOp::Rename && name == file) ::raise(SIGKILL);
+        });
+        ASSERT_EQ(killed.Wait().status, -SIGKILL);
+        const std::string leftover = std::string(c.throughLink ? "kept/" : "") + "." + c.file + ".tmp-";
+        // The save's own, and the room set aside for the other saves.
+        const std::vector<std::string> left = Temporaries(d);
+        EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& n) {
+            return n.rfind(leftover, 0) == 0;
+        })) << testing::PrintToString(left);
+
+        // What other work left, and a temporary file a live program holds.
+        ::mkdir(d.File("prints").c_str(), 0777);
+        ::mkdir(d.File("backups").c_str(), 0777);
+        d.Write("prints/.1988-07-22_log1988.pdf.tmp-Ab12Cd", "%PDF-1.4 cut off");
+        d.Write("backups/.airledger-backup.tmp-Zz9Yy8", "a cut-off archive");
+        d.Write(".LPT1.converted.tmp-Qq1Ww2", "length 1");
+        d.Write(".LOG1999.LGG.tmp-HeLd01", "a save in progress");
+        const int held = ::open(d.File(".LOG1999.LGG.tmp-HeLd01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        // The next start: the year prompt, then leave.
+        Window next(d.Path(), false, [](ScriptedConsole& k) { k.Type("X\r"); });
+        next.Wait();
+        EXPECT_EQ(Temporaries(d), std::vector<std::string>{".LOG1999.LGG.tmp-HeLd01"});
+        ::close(held);
     }
 }
 

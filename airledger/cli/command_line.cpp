@@ -165,11 +165,10 @@ void WriteOutput(const Invocation& inv, LedgerIo& io, const std::string& bytes) 
         if (!io.out) throw LedgerError("cannot write to standard output");
         return;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
+    // Written whole: a full disk leaves an old output as it was, and no cut
+    // off or empty file in its place.
+    if (const storage::Error e = storage::WriteFileAt(path, bytes))
+        throw LedgerError("cannot write " + path + ": " + storage::Reason(e));
 }
 
 int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {

@@ -2,13 +2,12 @@
 // and go out when it is full or the command is done; the -o file is
 // opened then, not before. So a command that fails before its first full
 // buffer (a missing year, titles that cannot be read) leaves standard
-// output empty and the -o file as it was, as when the whole output was
-// made first.
+// output empty. The -o file is written whole by the storage module: it
+// changes only once the command has made all of it.
 #include "airledger/cli/output.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <streambuf>
 #include <vector>
@@ -61,19 +60,42 @@ private:
     std::vector<char> buffer_;
 };
 
+// A stream onto an -o file of the storage module; the first failure is kept.
+class OutputFileBuffer : public std::streambuf {
+public:
+    explicit OutputFileBuffer(const std::string& path) : file_(path) {}
+    storage::OutputFile& File() { return file_; }
+    const storage::Error& Failure() const { return failure_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (!failure_) failure_ = file_.Append(std::string_view(s, static_cast<std::size_t>(n)));
+        return failure_ ? 0 : n;
+    }
+
+private:
+    storage::OutputFile file_;
+    storage::Error failure_;
+};
+
 }  // namespace
 
 void StreamOutput(const Invocation& inv, LedgerIo& io, const std::function<void(std::ostream&)>& write) {
     const std::string path = inv.Option("output");
     const bool toStandardOutput = path.empty() || path == "-";
     if (auto why = RefusedOutput(FolderOption(inv), path); why && !toStandardOutput) throw UsageError(*why);
-    std::unique_ptr<std::ofstream> file;
-    int openError = 0;
+    std::unique_ptr<OutputFileBuffer> fileBuffer;
+    std::unique_ptr<std::ostream> file;
     HeldOutput held([&]() -> std::ostream& {
         if (toStandardOutput) return io.out;
         if (!file) {
-            file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-            if (!*file) openError = errno;
+            fileBuffer = std::make_unique<OutputFileBuffer>(path);
+            file = std::make_unique<std::ostream>(fileBuffer.get());
         }
         return *file;
     });
@@ -85,9 +107,13 @@ void StreamOutput(const Invocation& inv, LedgerIo& io, const std::function<void(
         if (!written || !io.out) throw LedgerError("cannot write to standard output");
         return;
     }
-    if (openError != 0) throw LedgerError("cannot write " + path + ": " + std::strerror(openError));
-    file->close();
-    if (!written || !*file) throw LedgerError("cannot write " + path + ": " + std::strerror(errno));
+    if (!file) {  // nothing was written: the output is made empty
+        fileBuffer = std::make_unique<OutputFileBuffer>(path);
+    }
+    storage::Error failure = fileBuffer->Failure();
+    if (!failure && written) failure = fileBuffer->File().Commit();
+    if (failure) throw LedgerError("cannot write " + path + ": " + storage::Reason(failure));
+    if (!written) throw LedgerError("cannot write " + path);
 }
 
 }  // namespace air::ledger

@@ -4,9 +4,7 @@
 // retry, since there is nobody to put a disk in.
 #include "airledger/log/ledger_folder.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -40,11 +38,6 @@ int YearOfFileName(const std::string& name) {
     return year;
 }
 
-// A listing of a folder closed however the scan ends.
-struct ClosesDir {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-
 }  // namespace
 
 std::string DosErrorText(int dosError) {
@@ -64,9 +57,10 @@ std::string DosErrorText(int dosError) {
 
 LedgerFolder::LedgerFolder(std::string directory, std::ostream* warnings)
     : dir_(std::move(directory), errors_), warnings_(warnings) {
-    struct stat st {};
-    if (::stat(dir_.Directory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw LedgerError("no log-book folder " + dir_.Directory());
+    if (dir_.Store().Open()) throw LedgerError("no log-book folder " + dir_.Directory());
+    // Whichever program next uses the folder removes what interrupted work
+    // left (a killed conversion's PDF, a killed backup's archive).
+    dir_.Store().Sweep();
     errors_.Install([this](int dosError) {
         // The storage module's line names the file, the folder and the
         // reason; the DOS number is what airbook would show for it.
@@ -90,15 +84,9 @@ void LedgerFolder::Warn(const std::string& text) {
 YearScan LedgerFolder::ScanYears() const {
     std::set<int> years;
     YearScan scan;
-    const std::unique_ptr<DIR, ClosesDir> d(::opendir(dir_.Directory().c_str()));
-    if (!d) throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(errno));
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* e = ::readdir(d.get())) names.emplace_back(e->d_name);
-    const int readError = errno;
-    if (readError != 0)
-        throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + std::strerror(readError));
-    std::sort(names.begin(), names.end());
+    if (const storage::Error e = dir_.Store().List(names))
+        throw LedgerError("cannot list the files of " + dir_.Directory() + ": " + storage::Reason(e));
     for (const std::string& name : names) {
         const int year = YearOfFileName(name);
         if (year == 0) continue;
@@ -107,23 +95,12 @@ YearScan LedgerFolder::ScanYears() const {
                                    " to " + std::to_string(LastLogYear));
             continue;
         }
-        // stat follows a link to the file it names; lstat tells a dangling one.
-        const std::string path = dir_.Directory() + "/" + name;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            struct stat link {};
-            const bool dangling = errno == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-            scan.leftOut.push_back(name + " left out: " +
-                                   (dangling ? std::string("a link to nothing") : std::string(std::strerror(errno))));
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                               : S_ISFIFO(st.st_mode) ? "a named pipe"
-                               : S_ISCHR(st.st_mode)  ? "a device"
-                               : S_ISSOCK(st.st_mode) ? "a socket"
-                                                      : "not a regular file";
-            scan.leftOut.push_back(name + " left out: " + what + ", not a file");
+        // Opened as airbook opens it: a link to nothing, a link of another
+        // user's, a folder or a pipe is no year.
+        storage::Reader reader;
+        bool missing = false;
+        if (const storage::Error e = dir_.Store().OpenRead(name, reader, missing)) {
+            scan.leftOut.push_back(name + " left out: " + storage::Reason(e));
             continue;
         }
         if (!years.insert(year).second)
@@ -183,40 +160,10 @@ std::optional<std::string> LedgerFolder::ReadFile(std::string_view dosName) {
     return dir_.ReadWhole(dosName, limit);
 }
 
-namespace {
-
-// The names the log-book programs keep in their folder.
-bool IsLogBookName(const std::string& name) {
-    static const char* const fixed[] = {"LOGTITLE.LGG", "CENTURY.LGG", "LPT1", "HOURS", "COST", storage::LockName};
-    for (const char* f : fixed)
-        if (::strcasecmp(name.c_str(), f) == 0) return true;
-    return YearOfFileName(name) != 0;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-}  // namespace
-
 std::optional<std::string> RefusedOutput(const std::string& folder, const std::string& output) {
-    const std::filesystem::path out(output);
-    const std::string name = out.filename().string();
-    const std::string parent = out.has_parent_path() ? out.parent_path().string() : std::string(".");
-    auto refusal = [&](const std::string& own) {
-        return "-o " + output + " would overwrite the log-book's " + own + "; give another file";
-    };
-    struct stat folderStat {
-    }, parentStat{}, outStat{};
-    if (IsLogBookName(name) && ::stat(folder.c_str(), &folderStat) == 0 && ::stat(parent.c_str(), &parentStat) == 0 &&
-        SameFile(folderStat, parentStat))
-        return refusal(name);
-    if (::stat(output.c_str(), &outStat) != 0) return std::nullopt;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string own = e.path().filename().string();
-        struct stat ownStat {};
-        if (IsLogBookName(own) && ::stat(e.path().c_str(), &ownStat) == 0 && SameFile(ownStat, outStat))
-            return refusal(own);
-    }
+    storage::Folder own(folder);
+    if (const auto name = own.OwnFileAt(output))
+        return "-o " + output + " would overwrite the log-book's " + *name + "; give another file";
     return std::nullopt;
 }
 

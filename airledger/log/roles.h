@@ -28,6 +28,8 @@ namespace air::ledger {
 class LedgerFolder;
 
 inline constexpr char RolesFileName[] = "LOGROLES.TXT";
+// The most a roles file may hold: a hand-kept list, never more.
+inline constexpr std::size_t RolesFileLimit = 1u << 20;
 
 enum class Role {
     None,

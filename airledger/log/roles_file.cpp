@@ -6,8 +6,6 @@
 // column.
 #include "airledger/log/roles_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -99,7 +97,9 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
         pos = end + 1;
         ++lineNumber;
         const std::string where = std::string(RolesFileName) + " line " + std::to_string(lineNumber) + ": ";
-        auto fail = [&](const std::string& what) { throw LedgerError(where + what); };
+        // The file's own words are quoted: shown as text, never as commands
+        // to the terminal.
+        auto fail = [&](const std::string& what) { throw LedgerError(where + storage::VisibleText(what)); };
         bool unterminated = false;
         const std::vector<std::string> w = Words(line, unterminated);
         if (unterminated) fail("a quote is not closed");
@@ -232,11 +232,13 @@ LogRoles LoadRoles(LedgerFolder& folder, const TitleSet& titles) {
     if (!folder.Dir().Exists(RolesFileName)) return InferRoles(titles);
     // A pipe or a device in place of the file would hang the read or take
     // another program's bytes; a huge file is no hand-kept list.
-    const std::string path = folder.Dir().PathFor(RolesFileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw LedgerError(std::string(RolesFileName) + " in " + folder.Directory() + " is not a file");
-    if (st.st_size > 1 << 20) throw LedgerError(std::string(RolesFileName) + " is larger than 1 MB: not a roles file");
+    storage::Reader reader;
+    bool missing = false;
+    if (const storage::Error e = folder.Dir().Store().OpenRead(RolesFileName, reader, missing))
+        throw LedgerError(std::string(RolesFileName) + " in " + folder.Directory() + ": " + storage::Reason(e));
+    if (reader.Size() > RolesFileLimit)
+        throw LedgerError(std::string(RolesFileName) + " is larger than 1 MB: not a roles file");
+    reader.Close();
     const auto text = folder.ReadFile(RolesFileName);
     if (!text) return InferRoles(titles);
     return ParseRoles(*text, titles);
@@ -383,7 +385,7 @@ std::string WriteStartingRolesFile(LedgerFolder& folder, const LogRoles& roles, 
     const std::string bytes = StartingRolesFile(roles, titles);
     if (const storage::Error e = folder.Dir().Store().WriteWhole(RolesFileName, bytes, /*replace=*/false)) {
         if (e.code == EEXIST) throw kept();
-        throw LedgerError("cannot write " + path + ": " + std::strerror(e.code));
+        throw LedgerError("cannot write " + path + ": " + storage::Reason(e));
     }
     return path;
 }

@@ -29,7 +29,7 @@ DataDir::DataDir(std::string directory, ErrorPath& errors) : store_(std::move(di
 DataDir::~DataDir() { EndRun(); }
 
 void DataDir::Fail(const storage::Error& e) {
-    errors_.End(DataFileError(e.code), {}, storage::Describe(e, store_.Path()));
+    errors_.End(DataFileError(e.code), {}, storage::Describe(e, store_.ShownPath()));
 }
 
 std::string DataDir::PathFor(std::string_view dosName) const { return store_.PathOf(dosName); }
@@ -49,7 +49,7 @@ void DataDir::HoldForRun(int slot, std::string_view dosName) {
     }
     if (e.code == EAGAIN) {
         const std::string detail = std::string(dosName) + " is in use by " + holder;
-        errors_.End(dos::PermissionDenied, detail, detail + " (in " + storage::VisibleText(store_.Path()) + ")");
+        errors_.End(dos::PermissionDenied, detail, detail + " (in " + storage::VisibleText(store_.ShownPath()) + ")");
     }
     Fail(e);
 }
@@ -59,7 +59,7 @@ DataDir::Moment DataDir::HoldForAMoment(int slot, std::string_view dosName) {
     const storage::Error e = store_.HoldSlot(slot, storage::Wait::AMoment, &holder);
     if (e.code == EAGAIN) {
         const std::string detail = std::string(dosName) + " is in use by " + holder;
-        errors_.End(dos::PermissionDenied, detail, detail + " (in " + storage::VisibleText(store_.Path()) + ")");
+        errors_.End(dos::PermissionDenied, detail, detail + " (in " + storage::VisibleText(store_.ShownPath()) + ")");
     }
     if (e) Fail(e);
     return Moment(*this, slot);
@@ -114,9 +114,9 @@ std::string RecordFile::ReadRecords(int first, int count) {
 TextReader::TextReader(DataDir& dir, std::string_view dosName, std::size_t limit) : dir_(dir) {
     auto content = dir.ReadWhole(dosName, limit);
     if (!content)
-        dir.Errors().End(
-            dos::FileNotFound, {},
-            storage::Describe(storage::Error{ENOENT, "read", dir.Store().NameFor(dosName), {}}, dir.Directory()));
+        dir.Errors().End(dos::FileNotFound, {},
+                         storage::Describe(storage::Error{ENOENT, "read", dir.Store().NameFor(dosName), {}},
+                                           dir.Store().ShownPath()));
     content_ = std::move(*content);
     const auto eof = content_.find('\x1a');
     if (eof != std::string::npos) content_.resize(eof);

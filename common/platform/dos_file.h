@@ -41,7 +41,7 @@ public:
     const std::string& Directory() const { return store_.Path(); }
     ErrorPath& Errors() { return errors_; }
     // The storage module itself, for work that is not a DOS file's.
-    storage::Folder& Store() { return store_; }
+    storage::Folder& Store() const { return store_; }
 
     // The path a DOS name stands for, for messages (see the file comment).
     std::string PathFor(std::string_view dosName) const;

@@ -63,7 +63,7 @@ bool NoLockErrno(int err) { return err == ENOLCK || err == EINVAL || err == EOPN
 
 const char* KindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a named pipe (FIFO), not a file";
+    if (S_ISFIFO(mode)) return "a named pipe, not a file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
     if (S_ISSOCK(mode)) return "a socket, not a file";
     if (S_ISLNK(mode)) return "a link, not a file";
@@ -395,12 +395,16 @@ Error Folder::Open() {
     // the system follows it. Inside it, links answer to the policy.
     fd_ = OpenFolderAt(AT_FDCWD, path_.c_str(), 0);
     if (fd_ < 0) return Fail(errno, "open the folder", path_);
+    if (path_[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) shown_ = path_ == "." ? std::string(cwd) : std::string(cwd) + "/" + path_;
+    }
     return {};
 }
 
 std::string Folder::NameFor(std::string_view dosName) {
     const std::string exact(dosName);
-    if (Open()) return exact;
+    if (!caseBlind_ || Open()) return exact;
     struct stat st {};
     if (::fstatat(fd_, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
     std::vector<std::string> names;
@@ -420,8 +424,10 @@ std::string Folder::PathOf(std::string_view dosName) { return path_ + "/" + Name
 Error Folder::List(std::vector<std::string>& names) {
     names.clear();
     if (Error e = Open()) return e;
+    // A folder we may pass through but not read (opened only as a place)
+    // cannot be listed: that is its permission, not a bad descriptor.
     DIR* d = ::fdopendir(::dup(fd_));
-    if (!d) return Fail(errno, "list", path_);
+    if (!d) return Fail(errno == EBADF ? EACCES : errno, "list", path_);
     ::rewinddir(d);
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
@@ -430,7 +436,7 @@ Error Folder::List(std::vector<std::string>& names) {
     }
     const int err = errno;
     ::closedir(d);
-    if (err) return Fail(err, "list", path_);
+    if (err) return Fail(err == EBADF ? EACCES : err, "list", path_);
     std::sort(names.begin(), names.end());
     return {};
 }
@@ -446,7 +452,7 @@ Error Folder::Resolve(std::string_view dosName, Place& place, const char* action
             const int err = errno;
             if (err != ENOENT) return Fail(err, action, shown);
             // Nothing is ever made where a link points.
-            if (place.viaLink) return Fail(NotAFile, action, shown, "a link to nothing");
+            if (place.viaLink) return Fail(NotAFile, action, shown, "a link to nothing, not a file");
             place.exists = false;
             return {};
         }
@@ -471,7 +477,7 @@ Error Folder::Resolve(std::string_view dosName, Place& place, const char* action
         OwnedFd next(OpenFolderPath(place.dir.Get(), folder, depth + 1, why));
         if (next.Get() < 0) {
             const int err = errno;
-            if (err == ENOENT) return Fail(NotAFile, action, shown, "a link to nothing");
+            if (err == ENOENT) return Fail(NotAFile, action, shown, "a link to nothing, not a file");
             return Fail(err == EACCES && !why.empty() ? NotAFile : err, action, shown, why);
         }
         place.dir = std::move(next);
@@ -554,7 +560,7 @@ int Folder::FlockPolicy(int fd, std::string_view name, Wait wait) {
 void Folder::NoLocks(std::string_view what) {
     if (saidNoLocks_) return;
     saidNoLocks_ = true;
-    notices_.push_back("the file system of " + VisibleText(path_) + " has no locks (" + VisibleText(what) +
+    notices_.push_back("the file system of " + VisibleText(ShownPath()) + " has no locks (" + VisibleText(what) +
                        "): the work goes on, but two programs at once in this folder are not kept apart");
 }
 
@@ -862,6 +868,15 @@ void Folder::SweepTemporaries(const std::function<bool(std::string_view target)>
 
 void Folder::Sweep() {
     if (Open()) return;
+    // The sweep never fails a run (what it cannot remove stays for the next
+    // one), so the fault layer has nothing to fail here.
+    FileFaults* const faults = faults_;
+    faults_ = nullptr;
+    struct Restore {
+        Folder& folder;
+        FileFaults* faults;
+        ~Restore() { folder.faults_ = faults; }
+    } restore{*this, faults};
     const auto any = [](std::string_view) { return true; };
     SweepIn(fd_, any);
     // The names that may be a subfolder or a link: a regular file, as the
@@ -1017,6 +1032,74 @@ void Folder::ReleaseSlot(int slot) {
 Error Folder::LockOpenFile(int fd, std::string_view name, Wait wait) {
     if (int err = FlockPolicy(fd, name, wait)) return Fail(err, "lock", std::string(name));
     return {};
+}
+
+namespace {
+
+// The folder and the name of a path ("a/b" -> "a", "b"; "b" -> ".", "b").
+std::pair<std::string, std::string> SplitPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+Error ReadFileAt(const std::string& path, std::size_t limit, std::optional<std::string>& content) {
+    const auto [dir, name] = SplitPath(path);
+    Folder folder(dir);
+    folder.SetCaseBlind(false);
+    Error e = folder.ReadWhole(name, limit, content);
+    if (!e && !content) e = Fail(ENOENT, "read", name);
+    return e;
+}
+
+Error WriteFileAt(const std::string& path, std::string_view content) {
+    OutputFile out(path);
+    if (Error e = out.Append(content)) return e;
+    return out.Commit();
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+
+OutputFile::~OutputFile() {
+    if (deviceFd_ >= 0) ::close(deviceFd_);
+}
+
+Error OutputFile::Open() {
+    opened_ = true;
+    auto [dir, name] = SplitPath(path_);
+    name_ = name;
+    folder_ = std::make_unique<Folder>(dir);
+    folder_->SetCaseBlind(false);
+    if (Error e = folder_->Open()) return e;
+    struct stat st {};
+    if (::fstatat(folder_->Fd(), name_.c_str(), &st, 0) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        deviceFd_ = ::openat(folder_->Fd(), name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return deviceFd_ < 0 ? Fail(errno, "write", name_) : Error{};
+    }
+    return folder_->MakeTemporary(name_, temp_);
+}
+
+Error OutputFile::Append(std::string_view bytes) {
+    if (!opened_)
+        if (Error e = Open()) return e;
+    if (deviceFd_ < 0) return temp_.Append(bytes);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(deviceFd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail(n < 0 ? errno : ENOSPC, "write", name_);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Error OutputFile::Commit() {
+    if (!opened_)
+        if (Error e = Open()) return e;
+    if (deviceFd_ >= 0) return {};
+    return temp_.Commit();
 }
 
 }  // namespace air::storage

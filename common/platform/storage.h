@@ -189,11 +189,16 @@ public:
     Folder& operator=(const Folder&) = delete;
 
     const std::string& Path() const { return path_; }
+    // The folder as messages name it: absolute once it was opened.
+    const std::string& ShownPath() const { return shown_.empty() ? path_ : shown_; }
     void SetFaults(FileFaults* faults) { faults_ = faults; }
     // Called before every operation (the console shows its screen there).
     void SetBeforeWork(std::function<void()> show);
     // Who holds a slot, as the next program is told ("airbook, process 42").
     void SetHolderName(std::string who) { who_ = std::move(who); }
+    // Names are DOS names, found without regard to case (the default); a
+    // folder of outputs takes names exactly as given.
+    void SetCaseBlind(bool caseBlind) { caseBlind_ = caseBlind; }
 
     // The folder's own descriptor, opened once.
     Error Open();
@@ -297,6 +302,7 @@ private:
     int OpenLockFile();
 
     std::string path_;
+    std::string shown_;
     int fd_ = -1;
     int lockFd_ = -1;
     FileFaults* faults_ = nullptr;
@@ -305,6 +311,39 @@ private:
     std::map<std::string, std::unique_ptr<Spare>> spares_;
     std::vector<std::string> notices_;
     bool saidNoLocks_ = false;
+    bool caseBlind_ = true;
+};
+
+// A file named by a path a command was given (an output, an input), in the
+// folder the path names, with the same rules for links, reading and writing
+// whole. The name is taken exactly as given.
+Error ReadFileAt(const std::string& path, std::size_t limit, std::optional<std::string>& content);
+// Writes whole; an output that is a terminal, a FIFO or another device is
+// written straight (there is nothing to replace).
+Error WriteFileAt(const std::string& path, std::string_view content);
+
+// The same for an output made in parts: Append as it comes, Commit once at
+// the end. Until Commit the old file is as it was; an output dropped
+// without Commit leaves no file behind.
+class OutputFile {
+public:
+    explicit OutputFile(std::string path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    Error Append(std::string_view bytes);
+    Error Commit();
+
+private:
+    Error Open();
+
+    std::string path_;
+    std::string name_;
+    std::unique_ptr<Folder> folder_;
+    Temporary temp_;
+    int deviceFd_ = -1;
+    bool opened_ = false;
 };
 
 // Text taken from a file, safe to show on a terminal or standard error:
