@@ -897,8 +897,9 @@ const std::vector<Row> kLinkRows = {
          Unchanged(m, before, f);
          f.Expect(!m.dir.Exists("elsewhere"), "nothing created through the link");
      }},
-    {"a dangling link as LOG1988.LGG", "DOS ERROR # 75 when the year is opened; nothing created", Program::LogBook,
-     User::Any,
+    {"a dangling link as LOG1988.LGG", "DOS ERROR # 75 when the year is opened, before any new-year question; "
+                                       "nothing created",
+     Program::LogBook, User::Any,
      [](TempDir& d) {
          d.Write("LOGTITLE.LGG", Titles());
          ::symlink((d.Path() + "/elsewhere/LOG1988.LGG").c_str(), d.File(kYear).c_str());
@@ -907,6 +908,9 @@ const std::vector<Row> kLinkRows = {
      [](const ScriptedMachine& m, const RunResult& r, const Folder& before, Findings& f) {
          DosError(m, r, false, 75, f);
          Unchanged(m, before, f);
+         const std::string screen = m.console.Screen().DumpText();
+         f.Expect(screen.find("YOUR NAME") == std::string::npos && screen.find("Is the above correct") == std::string::npos,
+                  "no new-year question before the error");
          f.Expect(!m.dir.Exists("elsewhere"), "nothing created through the link");
      }},
     {"LOG1988.LGG a link to a year in another folder", "the year is saved into the file linked to, in its own "
@@ -1033,6 +1037,14 @@ TEST(LedgerOutput, HugeAndSpecialFilesAreReadOnlyAsFarAsTheFormatGoes) {
     const LedgerOutcome fifo = RunLedgerOn(d, {"totals"});
     EXPECT_EQ(fifo.status, 1);
     EXPECT_NE(fifo.err.find("CENTURY.LGG"), std::string::npos) << fifo.err;
+    // A link to nothing is no file either: not read as a missing file with
+    // zero totals carried forward.
+    ::unlink(d.File("CENTURY.LGG").c_str());
+    ::symlink(d.File("gone/CENTURY.LGG").c_str(), d.File("CENTURY.LGG").c_str());
+    const LedgerOutcome dangling = RunLedgerOn(d, {"totals"});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_NE(dangling.err.find("CENTURY.LGG"), std::string::npos) << dangling.err;
+    EXPECT_NE(dangling.err.find("not a file"), std::string::npos) << dangling.err;
 }
 
 // --- A folder shared with another user --------------------------------------

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -429,12 +430,13 @@ TEST(Crash, BetweenTheTwoRenamesTheNextSaveMakesYearAndCenturyAgree) {
     }
 }
 
-// The temporary files of the folder, of prints/ and backups/, and of a
-// folder our link leads to.
+// The temporary files (".NAME.tmp-" and six letters or digits) of the
+// folder, of prints/ and backups/, and of a folder our link leads to.
 std::vector<std::string> Temporaries(const TempDir& d) {
+    static const std::regex temporary(R"(\..+\.tmp-[A-Za-z0-9]{6})");
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::recursive_directory_iterator(d.Path()))
-        if (storage::IsTemporaryName(e.path().filename().string()))
+        if (std::regex_match(e.path().filename().string(), temporary))
             found.push_back(std::filesystem::relative(e.path(), d.Path()).string());
     std::sort(found.begin(), found.end());
     return found;
