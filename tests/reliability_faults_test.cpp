@@ -529,6 +529,7 @@ private:
 };
 
 TEST(NoLocks, EveryLockFailingLeavesTheWorkAsWithoutTheFailure) {
+    int runs = 0, unlike = 0, extraFiles = 0, unended = 0;
     for (const Scenario* s : {&kYearSave, &kNewYear, &kPrintJob, &kTitles, &kFirstTitles}) {
         const Outcome clean = air::test::Run(*s, s->workKeys);
         ASSERT_EQ(clean.result.status, 0) << s->name;
@@ -548,6 +549,10 @@ TEST(NoLocks, EveryLockFailingLeavesTheWorkAsWithoutTheFailure) {
                 s->workKeys(m.console);
                 const RunResult r = m.Run(s->titles ? RunAirtitle : RunAirbook);
                 m.data.SetFaults(nullptr);
+                ++runs;
+                unended += !r.ended;
+                unlike += Snapshot(m.dir) != clean.folder;
+                extraFiles += faults.allocations_ - count.allocations_;
                 EXPECT_TRUE(r.ended);
                 EXPECT_EQ(r.status, 0) << m.console.Screen().RowText(1);
                 EXPECT_EQ(Snapshot(m.dir), clean.folder);
@@ -558,6 +563,10 @@ TEST(NoLocks, EveryLockFailingLeavesTheWorkAsWithoutTheFailure) {
             }
         }
     }
+    std::printf(
+        "[figures] no locks (ENOLCK, EINVAL): %d runs; %d folders unlike a run with locks (leftovers "
+        "included); %d temporary files beyond a run with locks; %d runs that did not end\n",
+        runs, unlike, extraFiles, unended);
 }
 
 }  // namespace

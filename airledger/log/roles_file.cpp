@@ -128,8 +128,9 @@ LogRoles ParseRoles(std::string_view text, const TitleSet& titles) {
                 fail("columns 28 to 30 hold money: fuel, cost or none");
             }
             if (!countRole && *role != Role::None && *column <= 9)
-                fail("columns 7 to 9 hold counts: landings, night-landings, full-stop-landings, approaches, holds or "
-                     "none");
+                fail(
+                    "columns 7 to 9 hold counts: landings, night-landings, full-stop-landings, approaches, holds or "
+                    "none");
             int from = 0;
             if (w.size() == 5) {
                 const auto year = WholeNumber<int>(w[4]);
