@@ -347,6 +347,48 @@ TEST(LedgerBackup, KilledAtEveryStepTheNextBackupLeavesOnlyWholeArchives) {
     EXPECT_GT(killed, 10);
 }
 
+// Each step of a backup failing once (EIO) ends it with a line saying what
+// failed, or, where the step is not needed for a whole archive (a lock: the
+// backup goes on unlocked and says so), with the archive made of every data
+// file; never a temporary file left, never an archive that fails its check.
+TEST(LedgerBackup, EveryStepFailingOnceLeavesNoPartOfAnArchive) {
+    std::vector<std::string> steps;
+    {
+        BackupFolder f;
+        KillAtStep count;
+        ASSERT_EQ(BackupWith(f.dir, &count), ExitOk);
+        steps = count.steps;
+    }
+    struct FailAtStep : FileFaults {
+        std::size_t failAt = 0, seen = 0;
+        int Check(FileOp, const std::string&) override { return seen++ == failAt ? EIO : 0; }
+    };
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (k > 0 && steps[k] == steps[k - 1]) continue;
+        SCOPED_TRACE("failed at step " + std::to_string(k) + ": " + steps[k]);
+        BackupFolder f;
+        FailAtStep fail;
+        fail.failAt = k;
+        std::ostringstream out, err;
+        LedgerIo io{out, err, [] { return Date{1989, 1, 10}; }, false};
+        io.faults = &fail;
+        const int status = RunLedger({"backup", "--dir", f.dir.Path()}, io);
+        EXPECT_TRUE(status == ExitOk || status == ExitFailed) << status;
+        const std::vector<std::string> made = NamesIn(f.dir.File("backups"));
+        if (status == ExitFailed) EXPECT_EQ(err.str().rfind("airledger: ", 0), 0u) << err.str();
+        else EXPECT_EQ(made.size(), 1u) << "made, but no archive";
+        for (const std::string& name : made) {
+            ASSERT_TRUE(IsOwnArchiveName(name)) << name;
+            const ArchiveCheck check = CheckArchive(f.dir.Read("backups/" + name).value());
+            EXPECT_EQ(check.problems, std::vector<std::string>{});
+            // Made means every data file is in it: none left out unsaid.
+            if (status == ExitOk) {
+                EXPECT_EQ(check.files.size(), f.dataFiles.size()) << err.str();
+            }
+        }
+    }
+}
+
 TEST(LedgerBackup, UsageAndFailures) {
     BackupFolder f;
     // clang-format off

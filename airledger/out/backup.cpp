@@ -76,8 +76,11 @@ std::vector<DataFile> OpenDataFiles(LedgerFolder& folder) {
         DataFile f{name, {}, 0, 0, {}};
         bool missing = false;
         if (storage::Error e = store.OpenRead(name, f.file, missing)) {
-            folder.Warn(name +
-                        " left out: " + (e.code == storage::NotAFile ? "not a regular file" : storage::Reason(e)));
+            // A name that is no file holds no data; a data file that cannot
+            // be read would be missing from an archive said to be made.
+            if (e.code != storage::NotAFile)
+                throw LedgerError(storage::Describe(e, folder.Directory()) + ": no backup made");
+            folder.Warn(name + " left out: not a regular file");
             continue;
         }
         if (missing) continue;  // gone since the listing

@@ -93,19 +93,23 @@ std::map<std::string, std::string> ListedDigests(const std::string& manifest, st
 
 }  // namespace
 
-TarWriter::TarWriter(TarSink sink) : a_(archive_write_new()), sink_{std::move(sink), nullptr} {
+TarWriter::TarWriter(TarSink sink) : a_(archive_write_new(), archive_write_free), sink_{std::move(sink), nullptr} {
     if (!a_) throw std::bad_alloc();
     // ustar, and the end-of-archive blocks without padding to a record.
-    if (archive_write_set_format_ustar(a_) != ARCHIVE_OK || archive_write_set_bytes_in_last_block(a_, 1) != ARCHIVE_OK)
+    if (archive_write_set_format_ustar(a_.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(a_.get(), 1) != ARCHIVE_OK)
         Fail("start");
-    if (archive_write_open(a_, &sink_, nullptr, WriteToSink, nullptr) != ARCHIVE_OK) Fail("start");
+    if (archive_write_open(a_.get(), &sink_, nullptr, WriteToSink, nullptr) != ARCHIVE_OK) Fail("start");
 }
 
-TarWriter::~TarWriter() { archive_write_free(a_); }
+TarWriter::~TarWriter() {
+    // An archive given up on is not finished off into the sink.
+    if (!finished_) archive_write_fail(a_.get());
+}
 
 void TarWriter::Fail(const std::string& what) {
     if (sink_.error) std::rethrow_exception(sink_.error);
-    throw LedgerError("cannot " + what + " the archive: " + ErrorText(a_));
+    throw LedgerError("cannot " + what + " the archive: " + ErrorText(a_.get()));
 }
 
 void TarWriter::Begin(const std::string& name, std::int64_t size, std::int64_t mtime) {
@@ -117,19 +121,20 @@ void TarWriter::Begin(const std::string& name, std::int64_t size, std::int64_t m
     archive_entry_set_mtime(entry.get(), mtime < 0 ? 0 : mtime, 0);
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
-    if (archive_write_header(a_, entry.get()) != ARCHIVE_OK) Fail("write " + name + " into");
+    if (archive_write_header(a_.get(), entry.get()) != ARCHIVE_OK) Fail("write " + name + " into");
 }
 
 void TarWriter::Data(std::string_view bytes) {
     while (!bytes.empty()) {
-        const la_ssize_t n = archive_write_data(a_, bytes.data(), bytes.size());
+        const la_ssize_t n = archive_write_data(a_.get(), bytes.data(), bytes.size());
         if (n <= 0) Fail("write into");
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
 void TarWriter::Finish() {
-    if (archive_write_close(a_) != ARCHIVE_OK) Fail("finish");
+    if (archive_write_close(a_.get()) != ARCHIVE_OK) Fail("finish");
+    finished_ = true;
 }
 
 ArchiveCheck CheckArchive(const TarSource& read) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,9 @@ public:
 private:
     void Fail(const std::string& what);
 
-    archive* a_ = nullptr;
+    std::unique_ptr<archive, int (*)(archive*)> a_;
     TarSinkCall sink_;
+    bool finished_ = false;
 };
 
 // What an archive holds and whether it is whole: each member listed in the
