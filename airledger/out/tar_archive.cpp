@@ -26,16 +26,18 @@ constexpr std::int64_t ManifestLimit = 1 << 20;
 // backup of a log-book, and its list of digests is not kept.
 constexpr std::size_t MemberLimit = 4096;
 
-la_ssize_t WriteToSink(archive* a, void* client, const void* buffer, std::size_t length) {
+// A sink that fails is not reported to libarchive as a failed write (a
+// failed write leaves its block buffer unfreed): what it threw is kept, the
+// writer throws it after the call, and nothing more reaches the sink.
+la_ssize_t WriteToSink(archive*, void* client, const void* buffer, std::size_t length) {
     auto* call = static_cast<TarSinkCall*>(client);
+    if (call->error) return static_cast<la_ssize_t>(length);
     try {
         call->sink(std::string_view(static_cast<const char*>(buffer), length));
-        return static_cast<la_ssize_t>(length);
     } catch (...) {
         call->error = std::current_exception();
-        archive_set_error(a, EIO, "the archive could not be written");
-        return -1;
     }
+    return static_cast<la_ssize_t>(length);
 }
 
 struct Source {
@@ -103,8 +105,13 @@ TarWriter::TarWriter(TarSink sink) : a_(archive_write_new(), archive_write_free)
 }
 
 TarWriter::~TarWriter() {
-    // An archive given up on is not finished off into the sink.
-    if (!finished_) archive_write_fail(a_.get());
+    // An archive given up on is not finished off into the sink (libarchive
+    // closes it as it frees it: what it writes then goes nowhere).
+    if (!finished_) sink_.sink = [](std::string_view) {};
+}
+
+void TarWriter::Sent() const {
+    if (sink_.error) std::rethrow_exception(sink_.error);
 }
 
 void TarWriter::Fail(const std::string& what) {
@@ -121,19 +128,24 @@ void TarWriter::Begin(const std::string& name, std::int64_t size, std::int64_t m
     archive_entry_set_mtime(entry.get(), mtime < 0 ? 0 : mtime, 0);
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
-    if (archive_write_header(a_.get(), entry.get()) != ARCHIVE_OK) Fail("write " + name + " into");
+    const int status = archive_write_header(a_.get(), entry.get());
+    Sent();
+    if (status != ARCHIVE_OK) Fail("write " + name + " into");
 }
 
 void TarWriter::Data(std::string_view bytes) {
     while (!bytes.empty()) {
         const la_ssize_t n = archive_write_data(a_.get(), bytes.data(), bytes.size());
+        Sent();
         if (n <= 0) Fail("write into");
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
 void TarWriter::Finish() {
-    if (archive_write_close(a_.get()) != ARCHIVE_OK) Fail("finish");
+    const int status = archive_write_close(a_.get());
+    Sent();
+    if (status != ARCHIVE_OK) Fail("finish");
     finished_ = true;
 }
 

@@ -48,6 +48,8 @@ public:
 
 private:
     void Fail(const std::string& what);
+    // Throws what the sink threw during the last call into libarchive.
+    void Sent() const;
 
     std::unique_ptr<archive, int (*)(archive*)> a_;
     TarSinkCall sink_;
