@@ -21,7 +21,39 @@ namespace air::ledger {
 
 namespace {
 
-enum class Kind { Count, Hours };
+// How a field is written: a count, hours (decimal or H:MM), a yes/no
+// (Yes, TRUE, x), or a count that may be a yes/no (MyFlightbook's Hold).
+enum class Kind { Count, Hours, Flag, CountOrFlag };
+
+std::optional<double> FlagField(std::string_view text) {
+    const std::string t = Lower(Trimmed(text));
+    if (t.empty() || t == "no" || t == "false" || t == "0") return 0.0;
+    if (t == "yes" || t == "true" || t == "x" || t == "1") return 1.0;
+    return std::nullopt;
+}
+
+std::optional<double> FieldValue(Kind kind, std::string_view text) {
+    switch (kind) {
+    case Kind::Count: return NumberField(text);
+    case Kind::Hours: return HoursField(text);
+    case Kind::Flag: return FlagField(text);
+    case Kind::CountOrFlag: {
+        const auto n = NumberField(text);
+        return n ? n : FlagField(text);
+    }
+    }
+    return std::nullopt;
+}
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Count: return "number";
+    case Kind::Hours: return "time";
+    case Kind::Flag: return "yes or no";
+    case Kind::CountOrFlag: return "number or yes/no";
+    }
+    return "";
+}
 
 struct RoleField {
     const char* name;
@@ -41,13 +73,21 @@ struct Reading {
     std::map<Role, std::string> names;  // the file's name of each role's field
 
     void Add(const std::string& field, Role role, Kind kind, const std::string& cell, int line) {
-        const auto v = kind == Kind::Count ? NumberField(cell) : HoursField(cell);
-        if (!v)
-            throw BadInput(file, line, field, "\"" + cell + "\" is no " + (kind == Kind::Count ? "number" : "time"));
+        const auto v = FieldValue(kind, cell);
+        if (!v) throw BadInput(file, line, field, "\"" + cell + "\" is no " + KindName(kind));
         if (*v == 0) return;
         byRole[role] += *v;
         names[role] = field;
     }
+    // An event the file marks (ForeFlight's Flight Review, IPC): said in
+    // the remarks unless their words say it already.
+    void Mark(const std::string& field, Event event, const std::string& cell, int line) {
+        const auto v = FlagField(cell);
+        if (!v) throw BadInput(file, line, field, "\"" + cell + "\" is no yes or no");
+        if (*v != 0) marked.emplace_back(field, event);
+    }
+    std::vector<std::pair<std::string, Event>> marked;
+
     void Other(const std::string& field, const std::string& cell) {
         if (Trimmed(cell).empty()) return;
         flight.extra.push_back(field + " " + Trimmed(cell));
@@ -63,7 +103,12 @@ struct Reading {
         for (const auto& [role, v] : byRole) {
             const std::vector<int> columns = year.ColumnsWith(role);
             if (columns.empty()) {
-                flight.extra.push_back(names[role] + " " + NumberCell(v));
+                // Full stops are among the landings; holding and solo the
+                // remarks may say in words already (the exports give them
+                // from those words when the year has no column).
+                const bool said = (role == Role::Holds && roles.RemarksHold(flight.text[4], Event::Holding)) ||
+                                  (role == Role::Solo && roles.RemarksHold(flight.text[4], Event::Solo));
+                if (role != Role::FullStopLandings && !said) flight.extra.push_back(names[role] + " " + NumberCell(v));
                 continue;
             }
             if (!given.count(columns.front())) flight.value[static_cast<std::size_t>(columns.front())] += v;
@@ -75,6 +120,8 @@ struct Reading {
                 if (given.count(c) || flight.value[static_cast<std::size_t>(c)] != 0) return;
             flight.value[static_cast<std::size_t>(columns.front())] = Cents(v);
         };
+        for (const auto& [field, event] : marked)
+            if (!roles.RemarksHold(flight.text[4], event)) flight.extra.push_back(field);
         fill(Role::Day, total - night);
         if (aircraftClass) fill(*aircraftClass, total);
         return std::move(flight);
@@ -200,16 +247,16 @@ std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::strin
     // clang-format off
     static const RoleField fields[] = {
         {"Total Flight Time", Role::Total, Kind::Hours}, {"Approaches", Role::Approaches, Kind::Count},
-        {"Hold", Role::Holds, Kind::Count}, {"Landings", Role::Landings, Kind::Count},
-        {"FS Night Landings", Role::NightLandings, Kind::Count}, {"X-Country", Role::CrossCountry, Kind::Hours},
+        {"Hold", Role::Holds, Kind::CountOrFlag}, {"Landings", Role::Landings, Kind::Count},
+        {"FS Night Landings", Role::NightLandings, Kind::Count},
+        {"FS Day Landings", Role::FullStopLandings, Kind::Count},
+        {"FS Night Landings", Role::FullStopLandings, Kind::Count}, {"X-Country", Role::CrossCountry, Kind::Hours},
         {"Night", Role::Night, Kind::Hours}, {"IMC", Role::ActualInstrument, Kind::Hours},
         {"Simulated Instrument", Role::SimulatedInstrument, Kind::Hours},
         {"Ground Simulator", Role::Simulator, Kind::Hours}, {"Dual Received", Role::DualReceived, Kind::Hours},
         {"CFI", Role::Instructor, Kind::Hours}, {"SIC", Role::Sic, Kind::Hours}, {"PIC", Role::Pic, Kind::Hours}};
-    // Full-stop day landings are among the landings already.
     static const std::set<std::string> text = {"Date",     "Tail Number",    "Model",
-                                               "Route",    "Comments",       "FS Day Landings",
-                                               "Category/Class"};
+                                               "Route",    "Comments",       "Category/Class"};
     // clang-format on
     std::vector<ImportedFlight> flights;
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -306,11 +353,13 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         {"Landing Full-Stop Night", Role::Landings, Kind::Count},
         {"Landing Touch-and-Go Day", Role::Landings, Kind::Count},
         {"Landing Touch-and-Go Night", Role::Landings, Kind::Count},
-        {"Landing Full-Stop Night", Role::NightLandings, Kind::Count}};
+        {"Landing Full-Stop Night", Role::NightLandings, Kind::Count},
+        {"Landing Full-Stop Day", Role::FullStopLandings, Kind::Count},
+        {"Landing Full-Stop Night", Role::FullStopLandings, Kind::Count}};
     // Takeoffs are the landings again; the approaches are counted from
     // their packed details.
     static const std::set<std::string> text = {"Date", "AircraftID", "From", "To", "Route", "PilotComments",
-                                               "Takeoff Day", "Takeoff Night", "Approach1", "Approach2",
+                                               "Takeoff Day", "Takeoff Night", "Flight Review", "IPC", "Approach1", "Approach2",
                                                "Approach3", "Approach4", "Approach5", "Approach6"};
     // clang-format on
     std::vector<ImportedFlight> flights;
@@ -341,6 +390,9 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
             if (index.count(field.name))
                 reading.Add(field.name, field.role, field.kind, row.Field(index.at(field.name)), row.line);
         }
+        if (index.count("Flight Review"))
+            reading.Mark("Flight Review", Event::FlightReview, row.Field(index.at("Flight Review")), row.line);
+        if (index.count("IPC")) reading.Mark("IPC", Event::ProficiencyCheck, row.Field(index.at("IPC")), row.line);
         for (int k = 1; k <= 6; ++k) {
             const std::string name = "Approach" + std::to_string(k);
             if (!index.count(name)) continue;
