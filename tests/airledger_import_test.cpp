@@ -243,11 +243,12 @@ struct EmptyLog : ImportTest {
 // the class column of Category/Class takes the flight's time, a device
 // session's time in the simulator column.
 TEST_F(EmptyLog, MyFlightbookFieldsGoThroughTheRoles) {
-    const Outcome in = Import("myflightbook",
-                              "Date,Tail Number,Model,Route,Comments,Total Flight Time,PIC,Night,X-Country,Landings,"
-                              "FS Night Landings,FS Day Landings,Approaches,Hold,IMC,Ground Simulator,Category/Class\r\n"
-                              "1995-06-01,N123A,C172,KPAO KSQL,XC,1:30,1.5,0.5,1.5,3,1,2,2,2,0.3,,ASEL\r\n"
-                              "1995-06-03,SIM1,FRASCA,,IPC,,,,,,,,,,,1.2,FTD\r\n");
+    const Outcome in =
+        Import("myflightbook",
+               "Date,Tail Number,Model,Route,Comments,Total Flight Time,PIC,Night,X-Country,Landings,"
+               "FS Night Landings,FS Day Landings,Approaches,Hold,IMC,Ground Simulator,Category/Class\r\n"
+               "1995-06-01,N123A,C172,KPAO KSQL,XC,1:30,1.5,0.5,1.5,3,1,2,2,2,0.3,,ASEL\r\n"
+               "1995-06-03,SIM1,FRASCA,,IPC,,,,,,,,,,,1.2,FTD\r\n");
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.out, "LOG1995.LGG (new): 2 flights written at lines 1 to 2\n");
     EXPECT_EQ(CsvRows(),
@@ -287,6 +288,28 @@ TEST_F(EmptyLog, ForeFlightAircraftAndFlightsTablesGoThroughTheRoles) {
               "1996,1,1996-02-10,KSQL,KMRY,Checkride [Holds 1],PA-44,N456B,3,0,2,2.1,0,0,0,0,2.1,0,0,0,0,0,0,2.1,0,"
               "0.4,0,2.1,2.1,0,0,0\r\n"
               "1996,2,1996-02-12,,,IPC,Redbird,SIM2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1.3,0,0,0,0.8,0,0,0,0,0\r\n");
+}
+
+// Yes/no fields: a hold or solo the year has no column for, and a flight
+// review or IPC, add nothing when the remarks say it in their words
+// already, else they are said in the remarks.
+TEST_F(EmptyLog, YesNoFieldsAreSaidInTheRemarksUnlessTheirWordsAreThere) {
+    const Outcome mfb = Import("myflightbook",
+                               "Date,Tail Number,Comments,Total Flight Time,Hold,FS Day Landings\r\n"
+                               "1995-06-01,N1,Holding KSQL,1,Yes,2\r\n"
+                               "1995-06-02,N1,Pattern,1,Yes,\r\n");
+    ASSERT_EQ(mfb.status, 0) << mfb.err;
+    const Outcome ff = Import("foreflight",
+                              "Aircraft Table\r\nAircraftID,Model,Category/Class\r\nN1,C172,"
+                              "airplane_single_engine_land\r\n\r\nFlights Table\r\n"
+                              "Date,AircraftID,TotalTime,Flight Review,IPC,PilotComments\r\n"
+                              "1995-06-03,N1,1,TRUE,,BFR\r\n"
+                              "1995-06-04,N1,1,,x,with J\r\n");
+    ASSERT_EQ(ff.status, 0) << ff.err;
+    const std::string rows = CsvRows();
+    for (const char* want : {"1995,1,1995-06-01,,,Holding KSQL,", "1995,2,1995-06-02,,,Pattern [Hold 1],",
+                             "1995,3,1995-06-03,,,BFR,", "1995,4,1995-06-04,,,with J [IPC],"})
+        EXPECT_NE(rows.find(want), std::string::npos) << want << "\n" << rows;
 }
 
 // A bad file is one line naming the file, the line and the field; status
