@@ -124,6 +124,8 @@ bool SepDual(const Flight& f) { return IsSingleEnginePiston(f) && Dual(f) >= 1; 
 constexpr const char* NoDistance = "the distance flown and the airports landed at are not in the log";
 constexpr const char* NoTestDay = "the day of the practical test is not in the log";
 constexpr const char* NoPattern = "whether each landing followed a flight in the traffic pattern is not in the log";
+constexpr const char* NoSupervisedSic =
+    "second-in-command time performing the duties of pilot in command under supervision is not marked in the log";
 constexpr const char* NoTower = "whether the airports had an operating control tower is not in the log";
 
 // clang-format off
@@ -188,11 +190,11 @@ const std::vector<Row> AtpRows = {
     {"14 CFR 61.159(a)(4)", "actual or simulated instrument time in flight", Instrument, Any, 75, false, nullptr, nullptr, 0,
      "training-device time not credited (14 CFR 61.159(a)(4)(i) credits it only in an approved course)"},
     {"14 CFR 61.159(a)(5)", "pilot-in-command time in airplanes", Pic, IsAirplane, 250, false, nullptr,
-     "second-in-command time performing the duties of pilot in command under supervision is not marked in the log"},
+     NoSupervisedSic},
     {"14 CFR 61.159(a)(5)(i)", "cross-country time as pilot in command in airplanes", PicCrossCountry, IsAirplane, 100, false, nullptr,
-     "second-in-command time performing the duties of pilot in command under supervision is not marked in the log"},
+     NoSupervisedSic},
     {"14 CFR 61.159(a)(5)(ii)", "night time as pilot in command in airplanes", PicNight, IsAirplane, 25, false, nullptr,
-     "second-in-command time performing the duties of pilot in command under supervision is not marked in the log"},
+     NoSupervisedSic},
 };
 
 const std::vector<Row> EasaPplRows = {
