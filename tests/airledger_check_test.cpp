@@ -1,5 +1,8 @@
 // The log check: one year with every kind of contradiction, and a clean
-// log (with its century record as airbook stores it) that reports nothing.
+// log (with its century record as airbook stores it) that reports nothing:
+// parts of a flight's time (PIC, cross-country, actual and simulated
+// instrument) up to all of it, a training device's hood time with no total
+// time, a solo flight (column 20 taken as solo by the roles file).
 #include <gtest/gtest.h>
 
 #include "airledger/cli/command_line.h"
@@ -10,7 +13,22 @@
 namespace air::ledger {
 namespace {
 
-enum Col { Ldg = 7, NtLdg = 8, Pic = 10, Dual = 12, Sel = 14, Mel = 15, Sim = 21, Day = 22, Night = 23, Tt = 27 };
+enum Col {
+    Ldg = 7,
+    NtLdg = 8,
+    Pic = 10,
+    Dual = 12,
+    Sel = 14,
+    Mel = 15,
+    Solo = 20,
+    Sim = 21,
+    Day = 22,
+    Night = 23,
+    Ifr = 24,
+    Hood = 25,
+    Xc = 26,
+    Tt = 27
+};
 
 using test::Logged;
 
@@ -30,9 +48,13 @@ const std::vector<test::FixtureLine>& CleanYear() {
     static const std::vector<test::FixtureLine> lines = {
         Logged("02/29", "C172", {{Ldg, 1}, {Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("03/01", "C172", {{Ldg, 3}, {NtLdg, 3}, {Sel, 0.7}, {Day, 0.2}, {Night, 0.5}, {Dual, 0.7}, {Tt, 0.7}}),
-        // A training device: no total time, or counted in it.
-        Logged("03/05", "AATD", {{Sim, 1.0}, {Dual, 1.0}}),
+        // A training device: no total time, or counted in it; hood time in
+        // it is no part of a flight's time.
+        Logged("03/05", "AATD", {{Sim, 1.0}, {Dual, 1.0}, {Hood, 0.8}}),
         Logged("03/05", "AATD", {{Sim, 1.0}, {Dual, 1.0}, {Tt, 1.0}}),
+        // Parts of the flight's time up to all of it; a solo flight.
+        Logged("03/07", "C172", {{Ldg, 1}, {Sel, 1.2}, {Day, 1.2}, {Pic, 1.2}, {Xc, 1.2}, {Ifr, 0.4}, {Hood, 0.8},
+                                 {Solo, 1.2}, {Tt, 1.2}}),
         Logged("03/09", "PA44", {{Ldg, 2}, {Mel, 0.3}, {Sel, 0.4}, {Day, 0.6}, {Night, 0.1}, {Pic, 0.7}, {Tt, 0.7}}),
     };
     // clang-format on
@@ -42,6 +64,7 @@ const std::vector<test::FixtureLine>& CleanYear() {
 TEST(LedgerCheck, ACleanLogReportsNothing) {
     test::TempDir dir;
     dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOGROLES.TXT", "column 20 solo\n");
     dir.Write("LOG1988.LGG", test::LedgerYearFile(CleanYear()));
     dir.Write("CENTURY.LGG", std::string(88 * 116, '\0') + RecordOf(CleanYear()));
     const test::LedgerOutcome r = test::RunLedgerOn(dir, {"check"});
@@ -60,12 +83,18 @@ TEST(LedgerCheck, EveryKindOfContradiction) {
         Logged("07/05", "C172", {{Ldg, 1}, {NtLdg, 2}, {Sel, 1.0}, {Night, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("7/6  ", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
         Logged("06/30", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
+        // PIC, XC, IFR and hood above the total; night landings by day;
+        // solo with instruction received.
+        Logged("07/07", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.2}, {Xc, 1.1}, {Ifr, 1.3}, {Hood, 1.4}, {Tt, 1.0}}),
+        Logged("07/08", "C172", {{Ldg, 2}, {NtLdg, 2}, {Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}}),
+        Logged("07/09", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Dual, 1.0}, {Solo, 0.5}, {Tt, 1.0}}),
     };
     // clang-format on
     const std::vector<test::FixtureLine> y1989 = {
         Logged("02/29", "C172", {{Sel, 1.0}, {Day, 1.0}, {Pic, 1.0}, {Tt, 1.0}})};
     test::TempDir dir;
     dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOGROLES.TXT", "column 20 solo\n");
     dir.Write("LOG1988.LGG", test::LedgerYearFile(y1988));
     dir.Write("LOG1989.LGG", test::LedgerYearFile(y1989));
     // 1988's record was stored before the last line was typed; 1989 has none.
@@ -79,9 +108,15 @@ TEST(LedgerCheck, EveryKindOfContradiction) {
         "1988 line 5: more night landings (NTLDG 2) than landings (LDG 1)\n"
         "1988 line 6: the date \"7/6  \" cannot be read as mm/dd of 1988\n"
         "1988 line 7: the date 1988-06-30 goes back before 1988-07-05 of line 5\n"
-        "1988: CENTURY.LGG record 89 does not equal the year's totals: PIC 6.2 in the record, 7.2 in the log; "
-        "SEL 7.5 in the record, 8.5 in the log; DAY 6.2 in the record, 7.2 in the log; TT 7.7 in the record, 8.7 in "
-        "the log\n";
+        "1988 line 8: PIC 1.2 above TT 1.0\n"
+        "1988 line 8: XC 1.1 above TT 1.0\n"
+        "1988 line 8: IFR 1.3 above TT 1.0\n"
+        "1988 line 8: HOOD 1.4 above TT 1.0\n"
+        "1988 line 9: night landings (NTLDG 2) on a line with no night time\n"
+        "1988 line 10: solo TURBIN 0.5 with instruction received DUAL 1.0\n"
+        "1988: CENTURY.LGG record 89 does not equal the year's totals: PIC 9.4 in the record, 10.4 in the log; "
+        "DUAL 1.0 in the record, 2.0 in the log; SEL 10.5 in the record, 11.5 in the log; TURBIN 0.0 in the record, "
+        "0.5 in the log; DAY 9.2 in the record, 10.2 in the log; TT 10.7 in the record, 11.7 in the log\n";
     const std::string want1989 =
         "1989 line 1: the date \"02/29\" cannot be read as mm/dd of 1989\n"
         "1989: CENTURY.LGG record 90 is empty, but the log holds totals (airbook writes it when the year is left after "

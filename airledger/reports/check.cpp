@@ -36,8 +36,10 @@ std::string Name(const TitleSet& titles, int column) {
 
 // The columns each check of a year adds up, in the order they are added.
 struct CheckColumns {
-    std::vector<int> total, classes, simulator, dayAndNight, pilotRoles, landings, nightLandings;
+    std::vector<int> total, classes, simulator, dayAndNight, night, pilotRoles, landings, nightLandings, solo, dual;
     bool hasDay = false, hasNight = false;
+    // Hours that are part of a flight's time and cannot exceed it.
+    std::vector<std::pair<Role, std::vector<int>>> partsOfTotal;
 };
 
 CheckColumns ColumnsOfYear(const YearRoles& roles) {
@@ -58,6 +60,11 @@ CheckColumns ColumnsOfYear(const YearRoles& roles) {
         for (int c : roles.ColumnsWith(r)) k.pilotRoles.push_back(c);
     k.landings = roles.ColumnsWith(Role::Landings);
     k.nightLandings = roles.ColumnsWith(Role::NightLandings);
+    k.night = night;
+    k.solo = roles.ColumnsWith(Role::Solo);
+    k.dual = roles.ColumnsWith(Role::DualReceived);
+    for (Role r : {Role::Pic, Role::CrossCountry, Role::ActualInstrument, Role::SimulatedInstrument})
+        if (roles.Has(r)) k.partsOfTotal.push_back({r, roles.ColumnsWith(r)});
     return k;
 }
 
@@ -121,6 +128,27 @@ void CheckFlight(const TitleSet& titles, const CheckColumns& k, const Flight& f,
         if (RoundedClamped(atNight) > RoundedClamped(all))
             find("more night landings (" + SumText(titles, f, k.nightLandings, atNight) + ") than landings (" +
                  SumText(titles, f, k.landings, all) + ")");
+    }
+    // PIC, cross-country and instrument time are parts of the flight's
+    // time; a session in a device may hold them with no total time.
+    if (!k.total.empty() && !deviceOnly)
+        for (const auto& [role, columns] : k.partsOfTotal) {
+            const double part = Sum(f, columns);
+            if (Tenths(part) > Tenths(total))
+                find(SumText(titles, f, columns, part) + " above " + TotalText(titles, k.total, total));
+        }
+    // Night landings are made at night.
+    if (k.hasNight && !k.nightLandings.empty() && !deviceOnly) {
+        const double atNight = Sum(f, k.nightLandings);
+        if (RoundedClamped(atNight) > 0 && Tenths(Sum(f, k.night)) == 0)
+            find("night landings (" + SumText(titles, f, k.nightLandings, atNight) + ") on a line with no night time");
+    }
+    // Solo time is flown alone: no instruction received in it.
+    if (!k.solo.empty() && !k.dual.empty()) {
+        const double solo = Sum(f, k.solo), dual = Sum(f, k.dual);
+        if (Tenths(solo) > 0 && Tenths(dual) > 0)
+            find("solo " + SumText(titles, f, k.solo, solo) + " with instruction received " +
+                 SumText(titles, f, k.dual, dual));
     }
 }
 
