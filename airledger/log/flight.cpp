@@ -59,6 +59,15 @@ DeviceKind Flight::Kind() const {
     return DeviceKind::Unlisted;
 }
 
+double Flight::DayLandings() const {
+    return HasRole(Role::Landings) ? std::max(0.0, Count(Role::Landings) - Count(Role::NightLandings)) : 0;
+}
+
+double Flight::DayFullStops() const {
+    if (!HasRole(Role::FullStopLandings)) return DayLandings();
+    return std::clamp(Count(Role::FullStopLandings) - Count(Role::NightLandings), 0.0, DayLandings());
+}
+
 std::string Flight::DateText() const { return date ? IsoText(*date) : Cp437ToUtf8(field[1]); }
 
 bool IsUnusedRecord(std::string_view record) {

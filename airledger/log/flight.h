@@ -81,6 +81,13 @@ struct Flight {
     // The kind of a training device, by the lists it is on (Unlisted for
     // a device on none, and for every flight).
     DeviceKind Kind() const;
+    // Landings by day (landings less the night ones) and, of them, those to
+    // a full stop: from a full-stop-landings column (less the night ones,
+    // which are full stops) where the year has one; without one every day
+    // landing is taken as to a full stop. The one reading status (tailwheel
+    // currency, 14 CFR 61.57(a)(1)(ii)) and the exports share.
+    double DayLandings() const;
+    double DayFullStops() const;
 };
 
 // The flight of one record of a year file (86 bytes; fewer read as zeros)

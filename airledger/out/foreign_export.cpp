@@ -15,6 +15,7 @@
 #include "airledger/log/hours_text.h"
 #include "airledger/out/export.h"
 #include "column_layout.h"
+#include "text.h"
 
 namespace air::ledger {
 
@@ -87,6 +88,32 @@ std::string RemarksWithRest(const Flight& f, const Held& held) {
     return remarks + (remarks.empty() ? "" : " ") + "[" + joined + "]";
 }
 
+// The holding of a flight: a holds column, else the REMARKS words.
+double HoldsOf(const Flight& f) {
+    if (f.HasRole(Role::Holds)) return f.Count(Role::Holds);
+    return f.HasEvent(Event::Holding) ? 1 : 0;
+}
+
+// Solo hours: a solo column, else the whole flight where REMARKS say solo
+// (as the experience table counts them).
+double SoloOf(const Flight& f) {
+    if (f.HasRole(Role::Solo)) return f.Hours(Role::Solo);
+    return f.HasEvent(Event::Solo) && !f.device ? f.Hours(Role::Total) : 0;
+}
+
+// The aircraft of a line for a target: its tail number; a session in a
+// training device without one goes by the device's model. MyFlightbook
+// tells a simulator by a tail number that begins with "SIM" and rejects a
+// row without one, so a device there always has such a tail.
+std::string AircraftId(const Flight& f, bool simPrefix) {
+    std::string id = f.text[6];
+    if (!f.device) return id;
+    if (id.empty()) id = f.text[5];
+    if (simPrefix && Upper(id).rfind("SIM", 0) != 0) id = "SIM" + (id.empty() ? std::string() : " " + id);
+    if (id.empty()) id = "SIM";
+    return id;
+}
+
 void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years,
                       const TitleSet& titles, std::ostream& out) {
     // The columns of MyFlightbook's import template, Model after the tail.
@@ -95,7 +122,7 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
                    "FS Day Landings", "FS Night Landings", "X-Country", "Night", "IMC", "Simulated Instrument",
                    "Ground Simulator", "Dual Received", "CFI", "SIC", "PIC", "Route", "Comments"});
     const Held held(titles, {Role::Total, Role::Approaches, Role::Holds, Role::Landings, Role::NightLandings,
-                                    Role::CrossCountry, Role::Night, Role::ActualInstrument,
+                             Role::FullStopLandings, Role::CrossCountry, Role::Night, Role::ActualInstrument,
                                     Role::SimulatedInstrument, Role::Simulator, Role::DualReceived,
                                     Role::Instructor, Role::Sic, Role::Pic});
     // clang-format on
@@ -103,12 +130,16 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
         auto hours = [&](Role r) { return Amount(f.Hours(r)); };
         std::string route = f.text[2];
         if (!f.text[3].empty()) route += (route.empty() ? "" : " ") + f.text[3];
+        // A session in a training device is MyFlightbook's simulator entry:
+        // a "SIM" tail, its time as ground simulator time and no flight
+        // time (the total is required, so it is 0).
+        const std::string total = f.device ? "0" : hours(Role::Total);
         // clang-format off
-        WriteRow(out, {IsoText(*f.date), f.text[6], f.text[5], hours(Role::Total), hours(Role::Approaches),
-                       hours(Role::Holds), hours(Role::Landings), "", hours(Role::NightLandings),
-                       hours(Role::CrossCountry), hours(Role::Night), hours(Role::ActualInstrument),
-                       hours(Role::SimulatedInstrument), hours(Role::Simulator), hours(Role::DualReceived),
-                       hours(Role::Instructor), hours(Role::Sic), hours(Role::Pic), route,
+        WriteRow(out, {IsoText(*f.date), AircraftId(f, true), f.text[5], total, hours(Role::Approaches),
+                       HoldsOf(f) > 0 ? "Yes" : "", hours(Role::Landings), Amount(f.DayFullStops()),
+                       hours(Role::NightLandings), hours(Role::CrossCountry), hours(Role::Night),
+                       hours(Role::ActualInstrument), hours(Role::SimulatedInstrument), hours(Role::Simulator),
+                       hours(Role::DualReceived), hours(Role::Instructor), hours(Role::Sic), hours(Role::Pic), route,
                        RemarksWithRest(f, held)});
         // clang-format on
     });
@@ -143,19 +174,25 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
     // The aircraft: one row per tail number, its class the one that holds
     // the most of its hours over the lines exported. The flights table
     // comes after it, so the years are read twice.
-    std::map<std::string, std::string> models;
-    std::map<std::string, std::map<Role, double>> classHours;
+    struct Aircraft {
+        std::string model;
+        std::map<Role, double> classHours;
+        bool tailwheel = false, complex = false, highPerformance = false;
+        std::optional<DeviceKind> device;
+    };
+    std::map<std::string, Aircraft> aircraft;
     std::vector<std::string> tails;
     ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
-        const std::string& tail = f.text[6];
-        const std::string& model = f.text[5];
+        const std::string tail = AircraftId(f, false);
         if (tail.empty()) return;
-        if (!models.count(tail)) {
-            tails.push_back(tail);
-            models[tail] = model;
-        }
-        if (models[tail].empty()) models[tail] = model;
-        if (f.aircraftClass) classHours[tail][*f.aircraftClass] += f.Hours(*f.aircraftClass);
+        if (!aircraft.count(tail)) tails.push_back(tail);
+        Aircraft& a = aircraft[tail];
+        if (a.model.empty()) a.model = f.text[5];
+        if (f.aircraftClass) a.classHours[*f.aircraftClass] += f.Hours(*f.aircraftClass);
+        a.tailwheel = a.tailwheel || f.OnList("tailwheel");
+        a.complex = a.complex || f.OnList("complex");
+        a.highPerformance = a.highPerformance || f.OnList("high-performance");
+        if (f.device && (!a.device || *a.device == DeviceKind::Unlisted)) a.device = f.Kind();
     });
     WriteWideRow(out, {"ForeFlight Logbook Import ",
                        "This row is required for importing into ForeFlight. Do not delete or modify. "});
@@ -167,12 +204,21 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
                        "Category/Class", "complexAircraft", "highPerformance", "pressurized", "taa", "equipType (EASA)",
                        "Category/Class (EASA)", "complexAircraft (EASA)", "multiPilot (EASA)", "sphp (EASA)"});
     for (const std::string& tail : tails) {
+        const Aircraft& a = aircraft[tail];
         std::optional<Role> best;
-        for (const auto& [role, h] : classHours[tail])
-            if (!best || h > classHours[tail][*best]) best = role;
-        const bool simulator = best == Role::Simulator;
-        WriteWideRow(out, {tail, simulator ? "ftd" : "aircraft", "", "", "", models[tail], "", "",
-                           best ? ForeFlightClass(*best) : ""});
+        for (const auto& [role, h] : a.classHours)
+            if (!best || h > a.classHours.at(*best)) best = role;
+        // What the lists say of the aircraft, and only that: a tailwheel
+        // airplane that is complex has retractable gear (14 CFR 61.1:
+        // retractable landing gear, flaps and a controllable pitch
+        // propeller); an airplane on no tailwheel list has gear the log
+        // does not say. The log keeps make and model in one field.
+        const std::string gear = !a.tailwheel ? "" : a.complex ? "RC" : "FC";
+        const bool device = best == Role::Simulator;
+        WriteWideRow(
+            out, {tail, device ? DeviceKindInfoOf(a.device.value_or(DeviceKind::Unlisted)).foreFlight : "aircraft", "",
+                  "", a.model, a.model, device ? "" : gear, "", best ? ForeFlightClass(*best) : "",
+                  a.complex ? "TRUE" : "", a.highPerformance ? "TRUE" : ""});
     }
     WriteWideRow(out, {});
     std::vector<std::string> hints(ForeFlightColumns);
@@ -203,45 +249,52 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         "(EASA),Proficiency Check (EASA),IR Proficiency Check (EASA),Refresher Training (EASA)";
     out << types << "\r\n" << header << "\r\n";
 
-    // Approaches go into the remarks: ForeFlight takes them only one by one
-    // with their type, which the log does not keep.
     // clang-format off
     const Held held(titles, {Role::Total, Role::Pic, Role::Sic, Role::Night, Role::Solo, Role::CrossCountry,
-                                    Role::Landings, Role::NightLandings, Role::ActualInstrument,
-                                    Role::SimulatedInstrument, Role::Holds, Role::Instructor, Role::DualReceived,
-                                    Role::Simulator});
+                             Role::Landings, Role::NightLandings, Role::FullStopLandings, Role::Approaches,
+                             Role::ActualInstrument, Role::SimulatedInstrument, Role::Holds, Role::Instructor,
+                             Role::DualReceived, Role::Simulator});
     // clang-format on
     ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
         auto hours = [&](Role r) { return Amount(f.Hours(r)); };
-        // The log counts landings and, of them, the night ones to a full
-        // stop; the rest are taken as day takeoffs and landings, of a kind
-        // it does not keep, so they go in as touch-and-go (which no
-        // full-stop currency counts).
-        const double all = Cents(f.Count(Role::Landings));
+        // Landings by day and night, full stop or touch-and-go, as status
+        // reads them (Flight::DayFullStops); night landings are to a full
+        // stop.
         const double night = Cents(f.Count(Role::NightLandings));
-        const double day = f.HasRole(Role::Landings) ? std::max(0.0, all - night) : 0;
+        const double day = Cents(f.DayLandings());
+        const double dayFullStops = Cents(f.DayFullStops());
+        const double approaches = Cents(f.Count(Role::Approaches));
         std::vector<std::string> row(ForeFlightColumns);
         row[0] = IsoText(*f.date);
-        row[1] = f.text[6];
+        row[1] = AircraftId(f, false);
         row[2] = f.text[2];
         row[3] = f.text[3];
-        row[11] = hours(Role::Total);
+        // A session in a training device is ForeFlight's simulated flight:
+        // its aircraft is of a device's equipType, it has no flight time.
+        row[11] = f.device ? "" : hours(Role::Total);
         row[12] = hours(Role::Pic);
         row[13] = hours(Role::Sic);
         row[14] = hours(Role::Night);
-        row[15] = hours(Role::Solo);
+        row[15] = Amount(SoloOf(f));
         row[16] = hours(Role::CrossCountry);
         row[24] = Amount(day);
         row[25] = Amount(night);
+        row[26] = Amount(dayFullStops);
         row[27] = Amount(night);
-        row[28] = Amount(day);
+        row[28] = Amount(day - dayFullStops);
         row[30] = hours(Role::ActualInstrument);
         row[31] = hours(Role::SimulatedInstrument);
-        row[38] = hours(Role::Holds);
+        row[38] = Amount(HoldsOf(f));
+        // "#;type;runway;airport;comments": the log keeps the number of
+        // approaches, not their type or runway; the airport is where the
+        // line ends.
+        if (approaches > 0) row[39] = NumberCell(approaches) + ";;;" + f.text[3] + ";";
         row[45] = hours(Role::Instructor);
         row[46] = hours(Role::DualReceived);
         row[47] = hours(Role::Simulator);
         row[56] = RemarksWithRest(f, held);
+        row[57] = f.HasEvent(Event::FlightReview) ? "TRUE" : "";
+        row[58] = f.HasEvent(Event::ProficiencyCheck) ? "TRUE" : "";
         WriteRow(out, row);
     });
 }

@@ -182,7 +182,7 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
             Passengers& t = passengersFor(key + ", tailwheel");
             t.tailwheel = true;
             t.fullStopColumn = t.fullStopColumn || f.HasRole(Role::FullStopLandings);
-            const double fullStops = f.HasRole(Role::FullStopLandings) ? f.Count(Role::FullStopLandings) : dayCount;
+            const double fullStops = f.HasRole(Role::FullStopLandings) ? f.DayFullStops() + night : dayCount;
             t.day.push_back({*f.date, fullStops});
             if (split) t.splitClasses.push_back(*f.date);
         }
