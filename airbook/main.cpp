@@ -1,20 +1,25 @@
-// airbook: the pilot's log-book for one year, in the current directory.
+// airbook: the pilot's log-book for one year, in the log-book folder.
 #include "airbook/airbook.h"
 #include "host/host_main.h"
 
 namespace {
 
 constexpr char Help[] =
-    "Usage: airbook [--help] [--version]\n"
+    "Usage: airbook [--dir DIR] [--help] [--version]\n"
     "\n"
     "The pilot's log-book, one year at a time, in a full-screen grid: type the\n"
     "entries, page through the year, add up selected lines, print the year's\n"
     "log with its totals. It asks for the year, and saves it on leaving.\n"
     "\n"
-    "It works in the current folder: LOGTITLE.LGG (the column titles, made\n"
+    "It works in the log-book folder: LOGTITLE.LGG (the column titles, made\n"
     "with airtitle; airbook does not start without it), LOGyyyy.LGG (one file\n"
     "a year), CENTURY.LGG (the totals of every year) and LPT1 (the printer).\n"
-    "./run in the source tree uses ${XDG_DATA_HOME:-$HOME/.local/share}/airledger.\n"
+    "\n"
+    "Options:\n"
+    "  --dir DIR              the log-book folder (default: $AIRLEDGER_DIR, else\n"
+    "                         the current directory)\n"
+    "  -h, --help             this help\n"
+    "  --version              the version and the licence\n"
     "\n"
     "Keys: arrows, Home/End (page left/right), PgUp/PgDn, Ins (insert a line),\n"
     "Alt-F1 (delete a line), Ctrl-Left (left justify), Ctrl-Right (shift the\n"

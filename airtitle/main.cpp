@@ -1,22 +1,27 @@
 // airtitle: the column titles and previous-years totals of the log-book, in
-// the current directory.
+// the log-book folder.
 #include "airtitle/airtitle.h"
 #include "host/host_main.h"
 
 namespace {
 
 constexpr char Help[] =
-    "Usage: airtitle [--help] [--version]\n"
+    "Usage: airtitle [--dir DIR] [--help] [--version]\n"
     "\n"
     "The titles of the log-book: the pilot's name and identification line, the\n"
     "titles of the 24 count, hour and cost columns, and the totals carried\n"
     "forward from the years before the log. On leaving it saves them and\n"
     "prints the carried-forward totals.\n"
     "\n"
-    "It works in the current folder: LOGTITLE.LGG (the titles; it does not\n"
+    "It works in the log-book folder: LOGTITLE.LGG (the titles; it does not\n"
     "start without it), CENTURY.LGG (record 1 holds the carried-forward\n"
     "totals) and LPT1 (the printer).\n"
-    "./run titles in the source tree uses ${XDG_DATA_HOME:-$HOME/.local/share}/airledger.\n"
+    "\n"
+    "Options:\n"
+    "  --dir DIR              the log-book folder (default: $AIRLEDGER_DIR, else\n"
+    "                         the current directory)\n"
+    "  -h, --help             this help\n"
+    "  --version              the version and the licence\n"
     "\n"
     "Keys: arrows, Home, Tab, Enter, Backspace, End or Esc (save and leave).\n"
     "\n";

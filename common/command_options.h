@@ -5,6 +5,7 @@
 // prints them in its own way on its own error stream.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -29,5 +30,17 @@ struct OptionError : std::runtime_error {
 void ParseCommandOptions(const std::vector<std::string>& args, const std::vector<CommandOption>& options,
                          const std::function<void(int code, const std::string& value)>& found,
                          const std::function<void(const std::string& word)>& operand);
+
+// Where the options before the first operand ended.
+struct LeadingOptions {
+    std::size_t next;  // the index in args of the first operand (args.size() when none)
+    bool ended;        // a "--" ended the options: everything from next on is an operand
+};
+
+// The options before the first operand only (a program's own options before
+// a command word, each command then having options of its own): calls
+// found(code, value) for each and throws OptionError as ParseCommandOptions.
+LeadingOptions ParseLeadingOptions(const std::vector<std::string>& args, const std::vector<CommandOption>& options,
+                                   const std::function<void(int code, const std::string& value)>& found);
 
 }  // namespace air

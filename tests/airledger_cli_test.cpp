@@ -3,11 +3,13 @@
 // a stream with bytes the printer would not understand, and -o FILE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
+#include "airledger/cli/runs.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
 
@@ -49,7 +51,6 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"--help", "export"}, ExitOk, "Usage: airledger export [YEAR...]", ""},
         {{"totals", "-h"}, ExitOk, "Usage: airledger totals", ""},
         {{"currency", "--help"}, ExitOk, "Usage: airledger currency --column", ""},
-        {{}, ExitUsage, "", "airledger: no command given\nTry 'airledger --help'.\n"},
         {{"plot"}, ExitUsage, "", "airledger: unknown command \"plot\"\nTry 'airledger --help'.\n"},
         {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv, json, myflightbook or foreflight\nTry 'airledger export --help'.\n"},
         {{"export", "88"}, ExitUsage, "",
@@ -57,7 +58,14 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"totals", "1988"}, ExitUsage, "",
          "airledger: the totals command takes no operand \"1988\"\nTry 'airledger totals --help'.\n"},
         {{"totals", "--paper", "a4"}, ExitUsage, "",
-         "airledger: the totals command has no option --paper\nTry 'airledger totals --help'.\n"},
+         "airledger: unrecognized option '--paper'\nTry 'airledger totals --help'.\n"},
+        {{"help"}, ExitOk, "Usage: airledger [--dir DIR] COMMAND [OPTIONS]\n", ""},
+        {{"help", "totals"}, ExitOk, "Usage: airledger totals ", ""},
+        {{"help", "help"}, ExitOk, "Usage: airledger help [COMMAND]", ""},
+        {{"help", "fly"}, ExitUsage, "", "airledger: unknown command \"fly\"\nTry 'airledger --help'.\n"},
+        {{"help", "totals", "status"}, ExitUsage, "", "airledger: help takes one command\nTry 'airledger help --help'.\n"},
+        {{"fly", "--bogus"}, ExitUsage, "", "airledger: unknown command \"fly\"\nTry 'airledger --help'.\n"},
+        {{"prints", "-o", "x.pdf"}, ExitUsage, "", "airledger: unrecognized option '-o'\nTry 'airledger prints --help'.\n"},
         {{"currency", "--dir", d}, ExitUsage, "",
          "airledger: currency needs --column TITLE|NUMBER\nTry 'airledger currency --help'.\n"},
         {{"currency", "--column", "LDG", "--days", "0"}, ExitUsage, "",
@@ -94,11 +102,23 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
         EXPECT_EQ(r.err, c.err);
     }
+    // No command: the short list of commands and the Try line, status 2.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--dir", d}}) {
+        const Outcome r = Ledger(args);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("airledger: no command given\nCommands: prints print pdf export totals ", 0), 0u)
+            << r.err;
+        EXPECT_NE(r.err.find(" help\nTry 'airledger --help'.\n"), std::string::npos) << r.err;
+    }
 }
 
 // The GNU conventions of getopt_long: --name=value and --name value, unique
-// abbreviations, "--" ending the options, options on both sides of the
-// command word, and the usage errors of each.
+// abbreviations, "--" ending the options, and the usage errors of each. The
+// options before the command word are the program's own (--dir, --help,
+// --version); after it, the command's own and those every command takes:
+// an abbreviation is unique, and a message names an option, among those of
+// the command at hand only.
 TEST(LedgerCommandLine, OptionParsing) {
     // clang-format off
     struct Case {
@@ -108,6 +128,14 @@ TEST(LedgerCommandLine, OptionParsing) {
         {{"export", "--format=json", "1988"}, "export [1988] format=json"},
         {{"export", "--format", "json", "1988"}, "export [1988] format=json"},
         {{"--dir", "/tmp/x", "export", "1988", "1989", "-o", "out.csv"}, "export [1988 1989] dir=/tmp/x output=out.csv"},
+        {{"--d", "/tmp/x", "totals"}, "totals [] dir=/tmp/x"},
+        {{"status", "--t", "hhmm", "--f=json"}, "status [] format=json time=hhmm"},
+        {{"backup", "--c", "b.tar"}, "backup [] check=b.tar"},
+        {{"--dir", "a", "totals", "--dir", "b"}, "totals [] dir=b"},
+        {{"help", "--", "totals"}, "help [totals] "},
+        {{"--", "export", "--format", "json"}, "export [--format json] "},
+        {{"fly", "--bogus"}, "fly [] "},
+        {{"--dir", "--", "totals"}, "totals [] dir=--"},
         {{"export", "-oout.csv", "--output=two.csv"}, "export [] output=two.csv"},
         {{"export", "--fo", "json", "--di=d"}, "export [] dir=d format=json"},
         {{"currency", "--col", "LDG", "--cou=2"}, "currency [] column=LDG count=2"},
@@ -120,6 +148,14 @@ TEST(LedgerCommandLine, OptionParsing) {
         {{"export", "--bogus=1"}, "unrecognized option '--bogus' (export)"},
         {{"export", "-x"}, "unrecognized option '-x' (export)"},
         {{"currency", "--co", "3"}, "option '--co' is ambiguous; possibilities: '--column' '--count' (currency)"},
+        // A neighbour command's option is no option here, in full or abbreviated.
+        {{"totals", "--ch"}, "unrecognized option '--ch' (totals)"},
+        {{"totals", "--paper=a4"}, "unrecognized option '--paper' (totals)"},
+        {{"status", "--to", "x"}, "unrecognized option '--to' (status)"},
+        {{"prints", "--output=x.pdf"}, "unrecognized option '--output' (prints)"},
+        {{"--format", "json", "export"}, "unrecognized option '--format'"},
+        {{"--o", "x", "export"}, "unrecognized option '--o'"},
+        {{"-o", "x", "export"}, "unrecognized option '-o'"},
         {{"totals", "--format"}, "option '--format' requires an argument (totals)"},
         {{"export", "-o"}, "option '-o' requires an argument (export)"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
@@ -152,8 +188,11 @@ TEST(LedgerCommandLine, OptionParsing) {
 }
 
 // Rows that other commands are added to: every command has a name of its
-// own and a run function, and an option that two commands share takes a
-// value in both or in neither (getopt_long sees them as one option).
+// own and a run function; within a row no option repeats a name or a short
+// name, nor one of the options every command takes (getopt_long would take
+// the first); an option that two commands share takes a value in both or in
+// neither (the completion reads the help texts as one table); a usage that
+// shows -o FILE has -o among its options.
 TEST(LedgerCommandLine, CommandTableIsConsistent) {
     std::map<std::string, bool> takesValue;
     for (const OptionSpec& o : CommonOptions()) takesValue[o.name] = o.value != nullptr;
@@ -164,7 +203,21 @@ TEST(LedgerCommandLine, CommandTableIsConsistent) {
         EXPECT_NE(c.run, nullptr);
         const std::string help = CommandHelp(c);
         EXPECT_EQ(help.rfind(std::string("Usage: airledger ") + c.name + " ", 0), 0u);
+        const bool showsOutput = std::string(c.usage).find("-o FILE") != std::string::npos;
+        const bool takesOutput = std::any_of(c.options.begin(), c.options.end(),
+                                             [](const OptionSpec& o) { return std::string(o.name) == "output"; });
+        EXPECT_TRUE(takesOutput || !showsOutput);
+        std::set<std::string> own;
+        std::set<char> shortNames;
+        for (const OptionSpec& o : CommonOptions()) {
+            own.insert(o.name);
+            if (o.shortName) shortNames.insert(o.shortName);
+        }
         for (const OptionSpec& o : c.options) {
+            EXPECT_TRUE(own.insert(o.name).second) << o.name;
+            if (o.shortName) {
+                EXPECT_TRUE(shortNames.insert(o.shortName).second) << o.shortName;
+            }
             const auto [it, fresh] = takesValue.emplace(o.name, o.value != nullptr);
             EXPECT_EQ(it->second, o.value != nullptr) << o.name;
             EXPECT_NE(help.find(std::string("--") + o.name), std::string::npos) << o.name;
@@ -195,6 +248,22 @@ TEST(LedgerCommandLine, OutputGoesToTheFileGivenWithDashO) {
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(dir.Read("1988.csv").value_or(""), toOut.out);
     EXPECT_NE(toOut.out.find("\r\n1988,2,1988-07-22,KSFO,KLAX,,PA28-18,N123A,2,"), std::string::npos) << toOut.out;
+}
+
+// A year named twice is one year: its lines are exported, checked and drawn once.
+TEST(LedgerCommandLine, AYearNamedTwiceIsOneYear) {
+    test::TempDir dir;
+    dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
+    dir.Write("LOG1988.LGG", test::ThreeFlightYear());
+    for (const char* format : {"csv", "json", "myflightbook"}) {
+        SCOPED_TRACE(format);
+        const Outcome once = Ledger({"--dir", dir.Path(), "export", "--format", format, "1988"});
+        const Outcome twice = Ledger({"--dir", dir.Path(), "export", "--format", format, "1988", "1988"});
+        EXPECT_EQ(once.status, ExitOk);
+        EXPECT_EQ(twice.out, once.out);
+    }
+    const Invocation inv = ParseLedgerArguments({"check", "1989", "1988", "1989"});
+    EXPECT_EQ(YearOperands(inv), (std::vector<int>{1989, 1988}));
 }
 
 }  // namespace

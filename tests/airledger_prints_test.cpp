@@ -557,7 +557,8 @@ TEST(LedgerPrints, UsageOfPrintsAndPrint) {
         int status;
         std::string err;
     } const cases[] = {
-        {{"prints", "-o", "x.pdf"}, ExitUsage, "airledger: prints writes its PDFs into prints/ of the folder; no -o\n"},
+        // prints writes into prints/ of the folder: it has no -o.
+        {{"prints", "-o", "x.pdf"}, ExitUsage, "airledger: unrecognized option '-o'\nTry 'airledger prints --help'.\n"},
         {{"prints", "--paper", "a0x"}, ExitUsage, "airledger: --paper: no paper is named \"a0x\" (letter, a4, legal, a5, ...)\n"},
         {{"prints", "extra"}, ExitUsage, "airledger: the prints command takes no operand \"extra\"\n"},
         {{"print"}, ExitFailed, "airledger: no PDF in " + dir.Path() + "/prints yet: print with F2 in airbook, then run airledger prints\n"},

@@ -1,8 +1,9 @@
-// Parsing the command line and running one command of the table. getopt_long
-// sees the options of every command at once, so an option is recognised (and
-// abbreviated) wherever it stands; whether the chosen command takes it is
-// checked afterwards against the command's row. Every failure becomes one
-// line on standard error.
+// Parsing the command line and running one command of the table. The options
+// before the command word are the program's own (--dir, --help, --version);
+// those after it are the command's row and the options every command takes,
+// so an abbreviation or a message only ever names options of the command at
+// hand. Every failure becomes one line on standard error, a usage error then
+// the line pointing to the help.
 #include "airledger/cli/command_line.h"
 
 #include <algorithm>
@@ -24,25 +25,28 @@ constexpr int FirstLongOnly = 1000;  // option codes of the long-only options
 
 // clang-format off
 const OptionSpec CommonOptionRows[] = {
-    {"dir", "DIR", "the log-book folder (default: the current directory)"},
-    {"output", "FILE", "write to FILE instead of standard output", 'o'},
+    {"dir", "DIR", "the log-book folder (default: $AIRLEDGER_DIR, else the\n"
+                   "                       current directory)"},
     {"help", nullptr, "this help; 'airledger COMMAND --help' for one command", 'h'},
-    {"version", nullptr, "the program's name and version"},
+    {"version", nullptr, "the program's name, version and licence"},
 };
 // clang-format on
 
-// The options of every command and of the table's rows, each name once.
-std::vector<const OptionSpec*> AllOptions() {
-    std::vector<const OptionSpec*> all;
-    auto add = [&all](const OptionSpec& o) {
-        if (std::none_of(all.begin(), all.end(),
-                         [&o](const OptionSpec* a) { return std::strcmp(a->name, o.name) == 0; }))
-            all.push_back(&o);
-    };
-    for (const OptionSpec& o : CommonOptions()) add(o);
-    for (const Command& c : LedgerCommands())
-        for (const OptionSpec& o : c.options) add(o);
-    return all;
+// The getopt table of a list of options, each with a code of its own.
+std::vector<CommandOption> GetoptTable(const std::vector<const OptionSpec*>& specs) {
+    std::vector<CommandOption> table;
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        table.push_back({specs[i]->name, specs[i]->value != nullptr, specs[i]->shortName,
+                         specs[i]->shortName ? specs[i]->shortName : FirstLongOnly + static_cast<int>(i)});
+    return table;
+}
+
+// Records the option that getopt found under `code` of `table`.
+void Record(Invocation& inv, const std::vector<CommandOption>& table, int code, const std::string& value) {
+    const auto it = std::find_if(table.begin(), table.end(), [code](const CommandOption& o) { return o.code == code; });
+    if (it->name == "help") inv.help = true;
+    else if (it->name == "version") inv.version = true;
+    else inv.options[it->name] = value;
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -71,31 +75,41 @@ std::string CommandLine(const std::string& name, const std::string& text) {
 
 std::span<const OptionSpec> CommonOptions() { return CommonOptionRows; }
 
+const OptionSpec OutputSpec = {"output", "FILE", "write to FILE instead of standard output", 'o'};
+
 Invocation ParseLedgerArguments(const std::vector<std::string>& args) {
-    const std::vector<const OptionSpec*> all = AllOptions();
-    std::vector<CommandOption> options;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        options.push_back({all[i]->name, all[i]->value != nullptr, all[i]->shortName,
-                           all[i]->shortName ? all[i]->shortName : FirstLongOnly + static_cast<int>(i)});
     Invocation inv;
+    std::vector<const OptionSpec*> specs;
+    for (const OptionSpec& o : CommonOptions()) specs.push_back(&o);
+    const std::vector<CommandOption> top = GetoptTable(specs);
+    LeadingOptions lead{};
+    try {
+        lead =
+            ParseLeadingOptions(args, top, [&](int code, const std::string& value) { Record(inv, top, code, value); });
+    } catch (const OptionError& e) {
+        throw UsageError(e.what());
+    }
+    if (lead.next == args.size()) return inv;
+    inv.command = args[lead.next];
+    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(lead.next) + 1, args.end());
+    const Command* row = FindCommand(inv.command);
+    // An unknown command is said as such, whatever options follow it.
+    if (!row) return inv;
+    if (lead.ended) {
+        inv.operands = rest;
+        return inv;
+    }
+    specs.clear();
+    for (const OptionSpec& o : row->options) specs.push_back(&o);
+    for (const OptionSpec& o : CommonOptions()) specs.push_back(&o);
+    const std::vector<CommandOption> own = GetoptTable(specs);
     try {
         ParseCommandOptions(
-            args, options,
-            [&](int code, const std::string& value) {
-                const auto it = std::find_if(options.begin(), options.end(),
-                                             [code](const CommandOption& o) { return o.code == code; });
-                if (it->name == "help") inv.help = true;
-                else if (it->name == "version") inv.version = true;
-                else inv.options[it->name] = value;
-            },
-            [&inv](const std::string& word) {
-                if (inv.command.empty()) inv.command = word;
-                else inv.operands.push_back(word);
-            });
+            rest, own, [&](int code, const std::string& value) { Record(inv, own, code, value); },
+            [&inv](const std::string& word) { inv.operands.push_back(word); });
     } catch (const OptionError& e) {
-        // The error points to the help of the command when it is known by then.
         UsageError usage(e.what());
-        if (FindCommand(inv.command)) usage.command = inv.command;
+        usage.command = inv.command;
         throw usage;
     }
     return inv;
@@ -104,6 +118,7 @@ Invocation ParseLedgerArguments(const std::vector<std::string>& args) {
 std::string OverallHelp() {
     std::string text =
         "Usage: airledger [--dir DIR] COMMAND [OPTIONS]\n"
+        "       airledger help [COMMAND]\n"
         "\n"
         "The log-book folder of airbook and airtitle outside the grid: printouts as\n"
         "PDF, the entries as a table, the totals of every year, and recency of\n"
@@ -111,13 +126,47 @@ std::string OverallHelp() {
         "\n"
         "Commands:\n";
     for (const Command& c : LedgerCommands()) text += CommandLine(c.name, c.summary);
-    text += "\nOptions of every command:\n";
+    text += "\nOptions of every command, also before the command word:\n";
     for (const OptionSpec& o : CommonOptions()) text += OptionLine(o);
     text +=
         "\n"
+        "The options of a command follow its word ('airledger help COMMAND' lists\n"
+        "them); unique abbreviations of long names (--fo for --format) and\n"
+        "--name=value are taken, and -- ends the options.\n"
         "Exit status: 0 done, 1 failed, 2 wrong usage.\n"
         "The manual: man airledger.\n";
     return text;
+}
+
+std::string CommandList() {
+    std::string text = "Commands:";
+    std::size_t width = text.size();
+    for (const Command& c : LedgerCommands()) {
+        const std::string name = c.name;
+        if (width + 1 + name.size() > 78) {
+            text += "\n ";
+            width = 1;
+        }
+        text += " " + name;
+        width += 1 + name.size();
+    }
+    return text + "\n";
+}
+
+int RunHelp(const Invocation& inv, LedgerIo& io) {
+    if (inv.operands.size() > 1) throw UsageError("help takes one command");
+    if (inv.operands.empty()) {
+        io.out << OverallHelp();
+        return ExitOk;
+    }
+    const Command* row = FindCommand(inv.operands.front());
+    if (!row) {
+        UsageError unknown("unknown command \"" + inv.operands.front() + "\"");
+        unknown.toOverallHelp = true;
+        throw unknown;
+    }
+    io.out << CommandHelp(*row);
+    return ExitOk;
 }
 
 std::string CommandHelp(const Command& command) {
@@ -174,10 +223,13 @@ void WriteOutput(const Invocation& inv, LedgerIo& io, const std::string& bytes) 
 int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
     std::string command;
     try {
-        const Invocation inv = ParseLedgerArguments(args);
+        Invocation inv = ParseLedgerArguments(args);
         command = inv.command;
+        // --dir names the folder; without it AIRLEDGER_DIR does (empty counts as unset).
+        if (!inv.Has("dir") && io.environmentFolder && !io.environmentFolder->empty())
+            inv.options["dir"] = *io.environmentFolder;
         if (inv.version) {
-            io.out << "airledger (AirLedger) " << ProjectVersion << "\n";
+            io.out << VersionText("airledger");
             return ExitOk;
         }
         if (command.empty()) {
@@ -185,7 +237,8 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
                 io.out << OverallHelp();
                 return ExitOk;
             }
-            throw UsageError("no command given");
+            io.err << "airledger: no command given\n" << CommandList() << "Try 'airledger --help'.\n";
+            return ExitUsage;
         }
         const Command* row = FindCommand(command);
         if (!row) {
@@ -196,14 +249,6 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
             io.out << CommandHelp(*row);
             return ExitOk;
         }
-        for (const auto& given : inv.options) {
-            const std::string& name = given.first;
-            const bool common = std::any_of(CommonOptions().begin(), CommonOptions().end(),
-                                            [&](const OptionSpec& o) { return name == o.name; });
-            const bool own = std::any_of(row->options.begin(), row->options.end(),
-                                         [&](const OptionSpec& o) { return name == o.name; });
-            if (!common && !own) throw UsageError("the " + command + " command has no option --" + name);
-        }
         // An empty name would quietly mean standard output.
         if (inv.Has("output") && inv.Option("output").empty())
             throw UsageError("-o needs a file name (- for standard output)");
@@ -211,7 +256,7 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io) {
             throw UsageError("the " + command + " command takes no operand \"" + inv.operands.front() + "\"");
         return row->run(inv, io);
     } catch (const UsageError& e) {
-        if (command.empty()) command = e.command;
+        if (command.empty() || e.toOverallHelp) command = e.command;
         io.err << "airledger: " << e.what() << "\n"
                << "Try 'airledger " << (command.empty() ? "" : command + " ") << "--help'.\n";
         return ExitUsage;

@@ -2,7 +2,7 @@
 // options parsed with getopt_long (GNU style: --name=value or --name value,
 // unique abbreviations, "--" ends the options, options before or after the
 // command word), --help for the whole and for each command, --version, the
-// data folder as --dir (default: the current directory), output to standard
+// data folder as --dir (default: AIRLEDGER_DIR, else the current directory), output to standard
 // output or to -o FILE, messages on standard error, and exit status 0
 // (done), 1 (failed) or 2 (usage).
 //
@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
@@ -39,9 +40,10 @@ struct LedgerIo {
     std::ostream& out;
     std::ostream& err;
     std::function<Date()> today;
-    bool outIsTerminal = false;               // a PDF is not sent to a terminal
-    std::function<Moment()> now = SystemNow;  // the date and time in one reading
-    FileFaults* faults = nullptr;             // a test's fault layer (backup's kill tests)
+    bool outIsTerminal = false;                                   // a PDF is not sent to a terminal
+    std::function<Moment()> now = SystemNow;                      // the date and time in one reading
+    FileFaults* faults = nullptr;                                 // a test's fault layer (backup's kill tests)
+    std::optional<std::string> environmentFolder = std::nullopt;  // AIRLEDGER_DIR, when set
 };
 
 // The local date of the system clock.
@@ -53,7 +55,8 @@ int RunLedger(const std::vector<std::string>& args, LedgerIo& io);
 // Wrong usage: the message, then a pointer to the help (status 2).
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
-    std::string command;  // the command whose help to point to, when known
+    std::string command;         // the command whose help to point to, when known
+    bool toOverallHelp = false;  // point to 'airledger --help' even from within a command
 };
 
 // One option of a command, as --name (and -c when shortName is set).
@@ -91,14 +94,21 @@ struct Command {
 
 // Every command, in the order 'airledger --help' lists them.
 std::span<const Command> LedgerCommands();
-// The options every command takes: --dir, -o/--output, -h/--help, --version.
+// The options every command takes, and the only ones before the command
+// word: --dir, -h/--help, --version.
 std::span<const OptionSpec> CommonOptions();
+// -o/--output FILE: in the options of each command that writes a result.
+extern const OptionSpec OutputSpec;
 
 // Parses the arguments after the program name; throws UsageError.
 Invocation ParseLedgerArguments(const std::vector<std::string>& args);
-// The texts of 'airledger --help' and 'airledger COMMAND --help'.
+// The texts of 'airledger --help' and 'airledger COMMAND --help', and the
+// short list of the command words.
 std::string OverallHelp();
 std::string CommandHelp(const Command& command);
+std::string CommandList();
+// The help command: 'airledger help [COMMAND]'.
+int RunHelp(const Invocation& inv, LedgerIo& io);
 
 // Helpers for run functions.
 // The log-book folder of --dir (default: the current directory).

@@ -42,7 +42,7 @@ const Command CommandRows[] = {
      "                       (default: LPT1 in the folder)\n"
      "The PDF goes to standard output unless -o names a file; it is not sent to\n"
      "a terminal.\n",
-     {{"paper", "NAME", PaperHelp}}, true, RunPdf},
+     {{"paper", "NAME", PaperHelp}, OutputSpec}, true, RunPdf},
     {"export", "the entries of the years as CSV or JSON, or for another logbook",
      "[YEAR...] [--format csv|json|myflightbook|foreflight] [-o FILE]\n"
      "                        [--dir DIR]",
@@ -81,7 +81,8 @@ const Command CommandRows[] = {
      "no field for) goes into its remarks as \"[TITLE value, ...]\". A line\n"
      "whose date is no day is left out, with a warning naming it.\n",
      {{"format", "FORMAT", "csv (default; RFC 4180, UTF-8), json, myflightbook or\n"
-                           "                       foreflight"}},
+                           "                       foreflight"},
+      OutputSpec},
      true, RunExport},
     {"import", "flights of another logbook's CSV file into the year files",
      "FILE [--format csv|myflightbook|foreflight] [--dry-run] [--dir DIR]",
@@ -137,7 +138,8 @@ const Command CommandRows[] = {
       {"by", "GROUP", "month, year, model, tail, class or role"},
       {"from", "DATE", "the first day of the period (with --by)"},
       {"to", "DATE", "the last day of the period (with --by)"},
-      {"last", "N", "the last N days (30d) or months (6m), up to today"}},
+      {"last", "N", "the last N days (30d) or months (6m), up to today"},
+      OutputSpec},
      false, RunTotals},
     {"report", "the log as one HTML page with charts",
      "[--from DATE] [--to DATE] [--on yyyy-mm-dd] [-o FILE.html] [--dir DIR]",
@@ -152,7 +154,8 @@ const Command CommandRows[] = {
      "first to the last month of the log unless --from or --to say otherwise.\n",
      {{"from", "DATE", "the first day of the period"},
       {"to", "DATE", "the last day of the period"},
-      {"on", "DATE", "the day of the standing (default: today)"}},
+      {"on", "DATE", "the day of the standing (default: today)"},
+      OutputSpec},
      false, RunReport},
     {"progress", "how far the log is from a certificate or rating",
      "[RATING] [--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
@@ -172,7 +175,8 @@ const Command CommandRows[] = {
      "ratings.\n",
      {{"on", "DATE", "the day to judge (default: today)"},
       {"format", "FORMAT", "text (default) or json"},
-      TimeSpec},
+      TimeSpec,
+      OutputSpec},
      true, RunProgress},
     {"currency", "how much of a column the last N days hold",
      "--column TITLE|NUMBER [--count N] [--days N]\n"
@@ -188,7 +192,8 @@ const Command CommandRows[] = {
        "                       (7 to 30)"},
       {"count", "N", "the count required (default 3)"},
       {"days", "N", "the length of the window in days (default 90)"},
-      {"on", "DATE", "the day to judge (default: today)"}},
+      {"on", "DATE", "the day to judge (default: today)"},
+      OutputSpec},
      false, RunCurrency},
     {"roles", "what each column means (LOGROLES.TXT or inferred)", "[--year YEAR] [--write] [-o FILE] [--dir DIR]",
      "What each numeric column means in a year (default: the latest year of the\n"
@@ -209,7 +214,8 @@ const Command CommandRows[] = {
      {{"year", "YEAR", "the year whose roles to show"},
       {"write", nullptr,
        "write a starting LOGROLES.TXT into the folder, with\n"
-       "                       the roles now in force (an existing one is kept)"}},
+       "                       the roles now in force (an existing one is kept)"},
+      OutputSpec},
      false, RunRoles},
     {"status", "currency, flight review and medical on a day",
      "[--on yyyy-mm-dd] [--format text|json] [--time decimal|hhmm]\n"
@@ -232,7 +238,8 @@ const Command CommandRows[] = {
      "Takeoffs are not logged: every landing is taken as a takeoff too.\n",
      {{"on", "DATE", "the day to judge (default: today)"},
       {"format", "FORMAT", "text (default) or json"},
-      TimeSpec},
+      TimeSpec,
+      OutputSpec},
      false, RunStatus},
     {"experience", "the experience table of a certificate application",
      "[--format text|csv|json] [--time decimal|hhmm] [-o FILE] [--dir DIR]",
@@ -249,7 +256,7 @@ const Command CommandRows[] = {
      "carried forward in CENTURY.LGG record 1, and a year that is only a\n"
      "century record, are rows of their own: they cannot be split by category.\n"
      "A line whose total-time cell is empty counts its class hours.\n",
-     {{"format", "FORMAT", "text (default), csv or json"}, TimeSpec}, false, RunExperience},
+     {{"format", "FORMAT", "text (default), csv or json"}, TimeSpec, OutputSpec}, false, RunExperience},
     {"check", "where the log contradicts itself", "[YEAR...] [-o FILE] [--dir DIR]",
      "Lists the lines where the log contradicts itself, one a line with the year\n"
      "and the line number: class hours that do not add up to total time (time\n"
@@ -263,7 +270,7 @@ const Command CommandRows[] = {
      "whose columns have no role (airledger roles) is left out. Nothing is\n"
      "printed for a log without contradictions; the exit status is 1 when\n"
      "anything is found.\n",
-     {}, true, RunCheck},
+     {OutputSpec}, true, RunCheck},
     {"backup", "a dated archive of the data files, with their digests",
      "[--keep N] [--to DIR] [--daily] [--dir DIR]\n"
      "       airledger backup --check FILE.tar",
@@ -289,7 +296,8 @@ const Command CommandRows[] = {
      {{"keep", "N", "how many of its archives to keep (default 30)"},
       {"to", "DIR", "where the archives go (default: backups in the folder)"},
       {"daily", nullptr, "make one only when there is none of today yet"},
-      {"check", "FILE.tar", "verify an archive instead of making one"}},
+      {"check", "FILE.tar", "verify an archive instead of making one"},
+      OutputSpec},
      false, RunBackup},
     {"pages", "the years as the pages of a paper pilot logbook (PDF)",
      "[YEAR...] [--layout easa|faa] [--time decimal|hhmm] [--lines N]\n"
@@ -319,8 +327,14 @@ const Command CommandRows[] = {
      "of columns 7 to 27 under their titles.\n",
      {{"layout", "LAYOUT", "easa (default) or faa"},
       TimeSpec,
-      {"lines", "N", "lines a page, 5 to 30 (default 18)"}},
+      {"lines", "N", "lines a page, 5 to 30 (default 18)"},
+      OutputSpec},
      true, RunPages},
+    {"help", "the help of airledger, or of one command", "[COMMAND]",
+     "The help of the command named: what it does, its operands and its\n"
+     "options. Without a command: the list of commands and the options every\n"
+     "command takes, as 'airledger --help' gives it.\n",
+     {}, true, RunHelp},
 };
 // clang-format on
 

@@ -1,4 +1,5 @@
 // The helpers the run functions share.
+#include <algorithm>
 #include <charconv>
 
 #include "airledger/cli/runs.h"
@@ -11,6 +12,15 @@ int ParseYear(const std::string& y) {
     if (y.size() != 4 || r.ec != std::errc() || r.ptr != y.data() + y.size() || year < 1901 || year > 2099)
         throw UsageError("a year is four digits from 1901 to 2099, not \"" + y + "\"");
     return year;
+}
+
+std::vector<int> YearOperands(const Invocation& inv) {
+    std::vector<int> years;
+    for (const std::string& word : inv.operands) {
+        const int year = ParseYear(word);
+        if (std::find(years.begin(), years.end(), year) == years.end()) years.push_back(year);
+    }
+    return years;
 }
 
 TimeFormat TimeOption(const Invocation& inv) {

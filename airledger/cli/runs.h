@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "airledger/cli/command_line.h"
 #include "airledger/log/calendar.h"
@@ -34,6 +35,8 @@ int RunRoles(const Invocation& inv, LedgerIo& io);
 
 // A YEAR operand: four digits from 1901 to 2099; else a UsageError.
 int ParseYear(const std::string& year);
+// The operands as years, in the order given; a year named twice is one year.
+std::vector<int> YearOperands(const Invocation& inv);
 // --time: decimal (default) or hhmm.
 TimeFormat TimeOption(const Invocation& inv);
 // --on: the day to judge (default: today).

@@ -14,8 +14,7 @@ int RunExport(const Invocation& inv, LedgerIo& io) {
     const std::string format = inv.Option("format", "csv");
     if (format != "csv" && format != "json" && format != "myflightbook" && format != "foreflight")
         throw UsageError("--format must be csv, json, myflightbook or foreflight");
-    std::vector<int> years;
-    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    std::vector<int> years = YearOperands(inv);
     LedgerFolder folder(FolderOption(inv), &io.err);
     if (inv.operands.empty()) {
         years = folder.Years();

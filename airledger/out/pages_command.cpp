@@ -19,8 +19,7 @@ int RunPages(const Invocation& inv, LedgerIo& io) {
     const std::string output = inv.Option("output");
     if ((output.empty() || output == "-") && io.outIsTerminal)
         throw UsageError("a PDF is not for the terminal: give -o FILE.pdf");
-    std::vector<int> years;
-    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    std::vector<int> years = YearOperands(inv);
     LedgerFolder folder(FolderOption(inv), &io.err);
     if (years.empty()) years = folder.Years();
     if (years.empty()) throw LedgerError("no LOGyyyy.LGG in " + folder.Directory() + ": no pages to make");

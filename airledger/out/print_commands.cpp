@@ -119,7 +119,6 @@ int RunPdf(const Invocation& inv, LedgerIo& io) {
 }
 
 int RunPrints(const Invocation& inv, LedgerIo& io) {
-    if (inv.Has("output")) throw UsageError("prints writes its PDFs into prints/ of the folder; no -o");
     const PrintsOptions options{ChosenSheet(inv, io), io.today(), nullptr};
     const PrintsResult result = ConvertNewPrintouts(FolderOption(inv), options);
     for (const std::string& w : result.warnings) io.err << "airledger: warning: " << w << "\n";
@@ -129,7 +128,6 @@ int RunPrints(const Invocation& inv, LedgerIo& io) {
 
 int RunPrint(const Invocation& inv, LedgerIo& io) {
     if (inv.operands.size() > 1) throw UsageError("print takes one PDF");
-    if (inv.Has("output")) throw UsageError("print sends to a printer; no -o");
     std::string path;
     if (inv.operands.empty()) {
         const std::string dir = FolderOption(inv);

@@ -153,8 +153,7 @@ int RunExperience(const Invocation& inv, LedgerIo& io) {
 }
 
 int RunCheck(const Invocation& inv, LedgerIo& io) {
-    std::vector<int> years;
-    for (const std::string& y : inv.operands) years.push_back(ParseYear(y));
+    std::vector<int> years = YearOperands(inv);
     LedgerFolder folder(FolderOption(inv), &io.err);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int HelpCode = 'h';
 constexpr int VersionCode = 1000;
+constexpr int DirCode = 1001;
 
 // A word as the shell reads it back unchanged: a path with blanks, quotes
 // or $ in it must not turn the suggested command into another one.
@@ -51,31 +53,50 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<int> AnswerArguments(const HostProgram& program, const std::vector<std::string>& args, std::ostream& out,
-                                   std::ostream& err) {
+HostArguments AnswerArguments(const HostProgram& program, const std::vector<std::string>& args,
+                              const std::optional<std::string>& environmentFolder, std::ostream& out,
+                              std::ostream& err) {
     bool help = false, version = false;
+    std::optional<std::string> dirOption;
+    HostArguments answer;
     try {
         ParseCommandOptions(
-            args, {{"help", false, 'h', HelpCode}, {"version", false, 0, VersionCode}},
-            [&](int code, const std::string&) { (code == HelpCode ? help : version) = true; },
+            args, {{"dir", true, 0, DirCode}, {"help", false, 'h', HelpCode}, {"version", false, 0, VersionCode}},
+            [&](int code, const std::string& value) {
+                if (code == DirCode) dirOption = value;
+                else (code == HelpCode ? help : version) = true;
+            },
             [](const std::string& word) {
-                throw OptionError("unexpected argument '" + word + "': it works in the current folder");
+                throw OptionError("unexpected argument '" + word + "': the folder is given with --dir DIR");
             });
+        if (dirOption && dirOption->empty()) throw OptionError("--dir needs a folder name");
     } catch (const OptionError& e) {
-        err << program.name << ": " << e.what() << " (try '" << program.name << " --help')\n";
-        return 2;
+        err << program.name << ": " << e.what() << "\n" << TryHelpLine(program.name);
+        answer.exitStatus = 2;
+        return answer;
     }
     if (help) {
         out << program.help;
         if (const auto titles = InstalledTitlesFile()) out << "A first titles file to copy: " << *titles << "\n";
         out << "The manual: man " << program.name << ".\n";
-        return 0;
+        answer.exitStatus = 0;
+        return answer;
     }
     if (version) {
-        out << program.name << " (AirLedger) " << ProjectVersion << "\n";
-        return 0;
+        out << VersionText(program.name);
+        answer.exitStatus = 0;
+        return answer;
     }
-    return std::nullopt;
+    // An empty AIRLEDGER_DIR counts as unset, as the shell's empty variables do.
+    if (dirOption) answer.folder = *dirOption;
+    else if (environmentFolder && !environmentFolder->empty()) answer.folder = *environmentFolder;
+    struct stat st {};
+    if (::stat(answer.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        err << program.name << ": no log-book folder " << answer.folder
+            << (dirOption ? "" : std::string(" (from ") + FolderVariable + ")") << "\n";
+        answer.exitStatus = 1;
+    }
+    return answer;
 }
 
 std::optional<std::string> InstalledTitlesFile() {
@@ -112,19 +133,27 @@ std::optional<std::string> TitlesFileHint(const std::string& program, const std:
     return line;
 }
 
+std::string TryHelpLine(const std::string& program) { return "Try '" + program + " --help'.\n"; }
+
 int RunOnHost(int argc, char** argv, const HostProgram& program) {
-    // --help and --version are answered through string streams: a start
-    // without arguments then sets up no standard stream at all, a part of
-    // the start worth leaving out.
-    if (argc > 1) {
+    // --help, --version and the folder are answered through string
+    // streams: a start without arguments and without AIRLEDGER_DIR then sets
+    // up no standard stream at all, a part of the start worth leaving out.
+    const char* environmentFolder = std::getenv(FolderVariable);
+    std::string folder = ".";
+    if (argc > 1 || environmentFolder) {
         std::ostringstream out, err;
-        if (const auto status = AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc), out, err)) {
+        const HostArguments arguments =
+            AnswerArguments(program, std::vector<std::string>(argv + 1, argv + argc),
+                            environmentFolder ? std::optional<std::string>(environmentFolder) : std::nullopt, out, err);
+        if (arguments.exitStatus) {
             const std::string said = err.str(), answer = out.str();
             std::fwrite(said.data(), 1, said.size(), stderr);
             const bool written =
                 std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0;
-            return written ? *status : 1;
+            return written ? *arguments.exitStatus : 1;
         }
+        folder = arguments.folder;
     }
 
     // A printer FIFO whose reader goes away must give an error, not kill us.
@@ -134,12 +163,12 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
     try {
         console = TerminalConsole::Open();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program.name, e.what());
         return 2;
     }
 
     ErrorPath errors;
-    DataDir dir(".", errors);
+    DataDir dir(folder, errors);
     Printer printer(errors, MakeLptDevice(dir));
     // Between two tries of a printer that is not ready: about half a second,
     // with the keyboard still read. Once a hang-up or a request to end came
@@ -176,7 +205,7 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
     // reason, where the restored terminal keeps it. A titles file that is
     // missing or unreadable gets the hint of how to start instead.
     std::optional<std::string> hint;
-    if (status != 0 && status < 128) hint = TitlesFileHint(program.name, ".", InstalledTitlesFile());
+    if (status != 0 && status < 128) hint = TitlesFileHint(program.name, folder, InstalledTitlesFile());
     if (status != 0 && !errors.Report().empty() && !hint)
         std::fprintf(stderr, "%s: %s\n", program.name, errors.Report().c_str());
     if (hint) std::fprintf(stderr, "%s\n", hint->c_str());
@@ -184,7 +213,7 @@ int RunOnHost(int argc, char** argv, const HostProgram& program) {
         std::fprintf(stderr, "%s: warning: %s\n", program.name, notice.c_str());
     if (!next.empty()) {
         const int err = ExecProgram(next);
-        std::fprintf(stderr, "could not start %s: %s\n", next.c_str(), std::strerror(err));
+        std::fprintf(stderr, "%s: could not start %s: %s\n", program.name, next.c_str(), std::strerror(err));
     }
     return status;
 }

@@ -4,6 +4,7 @@
 # and option that its program's --help lists, so that a command or option
 # added to a program without its manual fails here.
 set -uo pipefail
+export LC_ALL=C.UTF-8
 bin=${AIR_BUILD_DIR:?}
 man=$bin/man
 fail=0

@@ -12,7 +12,7 @@ for program in airbook airtitle; do
         status=$(tt_wait_exit) || exit 1
         [[ $status == 2 ]] || tt_fail "$program, TERM=$type: exit status $status"
         screen=$(tt_capture | sed '/^$/d')
-        [[ $screen == "AirLedger cannot use this terminal (TERM=$type): "* && $screen != *$'\n'* ]] ||
+        [[ $screen == "$program: cannot use this terminal (TERM=$type): "* && $screen != *$'\n'* ]] ||
             tt_fail "$program, TERM=$type: not one line naming the type: $(printf '%q' "$screen")"
         tt_modes_restored
         tt_pass "$program refuses TERM=$type"

@@ -161,13 +161,13 @@ void TerminalConsole::Impl::Start() {
     const std::string typeName = termName ? termName : "";
     int lookup = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &lookup) != OK)
-        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName + "): its type is unknown.");
+        throw std::runtime_error("cannot use this terminal (TERM=" + typeName + "): its type is unknown.");
     // A full screen needs the cursor put anywhere: a "dumb" terminal or a
     // printing one would run every text into one line.
     TerminalCaps caps = TerminalCaps::FromTerminfo(utf8);
     if (caps.cup.empty()) {
         del_curterm(cur_term);
-        throw std::runtime_error("AirLedger cannot use this terminal (TERM=" + typeName +
+        throw std::runtime_error("cannot use this terminal (TERM=" + typeName +
                                  "): it cannot move the cursor.");
     }
     // enacs readies the line-drawing set where the terminal needs that.
@@ -464,7 +464,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error("AirLedger needs a terminal: its standard input and output must both be a terminal.");
+        throw std::runtime_error("needs a terminal: its standard input and output must both be a terminal.");
     if (g_open) throw std::runtime_error("AirLedger's terminal is already in use by this program.");
     std::unique_ptr<TerminalConsole> console(new TerminalConsole());
     console->impl_->Start();
