@@ -107,7 +107,7 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         const Outcome r = Ledger(args);
         EXPECT_EQ(r.status, ExitUsage);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("airledger: no command given\nCommands: prints print pdf export totals ", 0), 0u)
+        EXPECT_EQ(r.err.rfind("airledger: no command given\nCommands: prints print pdf export ", 0), 0u)
             << r.err;
         EXPECT_NE(r.err.find(" help\nTry 'airledger --help'.\n"), std::string::npos) << r.err;
     }
