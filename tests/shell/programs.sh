@@ -42,7 +42,7 @@ cases=(
     "$tmp/none|airledger|totals|1|err|airledger: no log-book folder $tmp/none"
     "$tmp/logs|airledger|totals --format csv|0|out|Year,LDG,NTLDG,APPR,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,PIC,SIC,DUAL,CFI,TT,FUEL,MISC,RENTAL,TOTAL$"
     "$tmp/none|airledger|--dir $tmp/logs totals --format csv|0|out|Year,LDG,NTLDG,APPR,SEL,MEL,SES,MES,HELO,GLIDER,TURBIN,SIM,DAY,NIGHT,IFR,HOOD,XC,PIC,SIC,DUAL,CFI,TT,FUEL,MISC,RENTAL,TOTAL$"
-    "|airledger|totals|1|err|airledger: cannot read LOGTITLE.LGG in .: file not found (DOS error 53)"
+    "|airledger|totals|1|err|airledger: cannot read LOGTITLE.LGG in $tmp: file not found (DOS error 53)"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r folder program args status stream first <<<"$c"
