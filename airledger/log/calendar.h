@@ -26,6 +26,9 @@ bool IsValidDate(int year, int month, int day);
 // Days since 1970-01-01 and back (proleptic Gregorian calendar).
 long DayNumber(const Date& date);
 Date DateOfDay(long dayNumber);
+// Months counted from year 0: the month of a date as one number, for
+// calendar-month windows.
+inline int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
 Date AddDays(const Date& date, long days);
 
 // "yyyy-mm-dd".

@@ -245,8 +245,6 @@ struct Tally {
     int more = 0;
 };
 
-int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
-
 // The first day of the 12 months that end on `end`: the day after the same
 // day a year before (the day after 28 February for a 29 February).
 Date TwelveMonthsBefore(const Date& end) {
@@ -406,23 +404,15 @@ std::string Wrapped(const std::string& text, const std::string& first, const std
     return out + line + "\n";
 }
 
-const char* VerdictText(Verdict v) {
-    switch (v) {
-    case Verdict::Met: return "met";
-    case Verdict::NotMet: return "not met";
-    case Verdict::NotDeterminable: return "not determinable from the log";
-    }
-    return "";
-}
-
-const char* VerdictKey(Verdict v) {
-    switch (v) {
-    case Verdict::Met: return "met";
-    case Verdict::NotMet: return "not-met";
-    case Verdict::NotDeterminable: return "not-determinable";
-    }
-    return "";
-}
+// The words of a verdict: in the text, and as the JSON key.
+struct VerdictWords {
+    const char* text;
+    const char* key;
+};
+constexpr VerdictWords VerdictTable[] = {
+    {"met", "met"}, {"not met", "not-met"}, {"not determinable from the log", "not-determinable"}};
+const char* VerdictText(Verdict v) { return VerdictTable[static_cast<int>(v)].text; }
+const char* VerdictKey(Verdict v) { return VerdictTable[static_cast<int>(v)].key; }
 
 }  // namespace
 

@@ -27,8 +27,6 @@ struct Tally {
     double count = 0;
 };
 
-int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
-
 Date LastDayOfMonthIndex(int index) {
     using namespace std::chrono;
     const year_month_day_last last{year{index / 12} / month{static_cast<unsigned>(index % 12 + 1)} / std::chrono::last};
