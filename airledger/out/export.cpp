@@ -3,6 +3,7 @@
 #include "airledger/out/export.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "airledger/log/calendar.h"
@@ -16,25 +17,19 @@ namespace air::ledger {
 
 namespace {
 
-// NumberCell and CsvField, appended to a row.
-void AppendNumber(std::string& row, double value) {
-    if (value == 0) {
-        row += '0';
-        return;
-    }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    row.append(buf, r.ptr);
+// A CSV field needs quotes when it holds a comma, a quote, CR or LF.
+bool NeedsQuotes(std::string_view text) {
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
-void AppendCsvField(std::string& row, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) row += text;
-    else row += CsvField(text);
+// A whole number as text (the year and line of a row).
+void AppendInteger(std::string& out, long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
 }
-
-}  // namespace
-
-namespace {
 
 const std::vector<std::string>& TextColumnNames() {
     static const std::vector<std::string> names = {"Year", "Line",    "Date",         "From",
@@ -65,21 +60,62 @@ std::vector<std::string> ExportHeader(const TitleSet& titles) {
     return header;
 }
 
-std::string NumberCell(double value) {
-    if (value == 0) return "0";
+void AppendNumberCell(std::string& out, double value) {
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    // The hours, counts and costs of a log are hundredths well below 10000:
+    // a value that is exactly the double nearest n / 100 reads back from
+    // the digits of n alone, and no shorter text does (any other decimal of
+    // as few digits is 0.01 away), so its shortest text is those digits
+    // with the point put in and trailing zeros dropped; below 10000 that
+    // plain form is also shorter than the exponent form to_chars would
+    // choose otherwise.
+    if (std::fabs(value) < 10000) {
+        const long long n = std::llround(value * 100);
+        if (static_cast<double>(n) / 100 == value) {
+            if (n < 0) out += '-';
+            const unsigned long long a = static_cast<unsigned long long>(n < 0 ? -n : n);
+            AppendInteger(out, static_cast<long long>(a / 100));
+            const unsigned cents = static_cast<unsigned>(a % 100);
+            if (cents) {
+                out += '.';
+                out += static_cast<char>('0' + cents / 10);
+                if (cents % 10) out += static_cast<char>('0' + cents % 10);
+            }
+            return;
+        }
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    out.append(buf, r.ptr);
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
+std::string NumberCell(double value) {
+    std::string out;
+    AppendNumberCell(out, value);
+    return out;
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (!NeedsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string CsvField(const std::string& text) {
+    if (!NeedsQuotes(text)) return text;
+    std::string out;
+    AppendCsvField(out, text);
+    return out;
 }
 
 void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format, std::ostream& out) {
@@ -88,52 +124,52 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
     for (int year : years)
         if (!folder.HasYear(year))
             throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-    // A JSON row: the keys set once, in the header's order (they are all
-    // different, see ColumnNames); each flight sets the values over them.
-    JsonValue row = JsonValue::object();
-    for (const std::string& h : header) row[h] = nullptr;
+    const bool json = format == ExportFormat::Json;
     JsonRows rows;
-
-    std::string line;  // a CSV row, written whole
-    if (format == ExportFormat::Csv) {
+    std::string line;  // a row, written whole
+    if (json) {
+        line = rows.Open();
+    } else {
         for (std::size_t i = 0; i < header.size(); ++i) {
             if (i) line += ',';
             AppendCsvField(line, header[i]);
         }
         line += "\r\n";
-        out << line;
-    } else {
-        out << rows.Open();
     }
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    // The fields of a row in the header's order: the member's key before
+    // each in JSON (the keys are all different, see ColumnNames), a comma
+    // between them in CSV.
+    std::size_t at = 0;
+    auto next = [&] {
+        if (json) rows.Member(line, at, header[at]);
+        else if (at) line += ',';
+        ++at;
+    };
+    auto text = [&](std::string_view t) {
+        next();
+        if (json) AppendJsonString(line, t);
+        else AppendCsvField(line, t);
+    };
     ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
-        if (format == ExportFormat::Csv) {
-            line.clear();
-            line += std::to_string(f.year);
-            line += ',';
-            line += std::to_string(f.line);
-            line += ',';
-            AppendCsvField(line, f.DateText());
-            for (int c = 2; c < FirstNumericColumn; ++c) {
-                line += ',';
-                AppendCsvField(line, f.text[static_cast<std::size_t>(c)]);
-            }
-            for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-                line += ',';
-                AppendNumber(line, f.value[static_cast<std::size_t>(c)]);
-            }
-            line += "\r\n";
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
-            return;
+        line.clear();
+        at = 0;
+        if (json) rows.BeginRow(line);
+        next();
+        AppendInteger(line, f.year);
+        next();
+        AppendInteger(line, f.line);
+        text(f.DateText());
+        for (int c = 2; c < FirstNumericColumn; ++c) text(f.text[static_cast<std::size_t>(c)]);
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+            next();
+            AppendNumberCell(line, f.value[static_cast<std::size_t>(c)]);
         }
-        auto value = row.begin();
-        *value++ = f.year;
-        *value++ = f.line;
-        *value++ = f.DateText();
-        for (int c = 2; c < FirstNumericColumn; ++c) *value++ = f.text[static_cast<std::size_t>(c)];
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) *value++ = f.value[static_cast<std::size_t>(c)];
-        out << rows.Row(row);
+        if (json) rows.EndRow(line);
+        else line += "\r\n";
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     });
-    if (format == ExportFormat::Json) out << rows.Close();
+    if (json) out << rows.Close();
 }
 
 }  // namespace air::ledger

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "airledger/log/ledger_folder.h"
@@ -32,5 +33,8 @@ std::string NumberCell(double value);
 // RFC 4180 quoting: a field with a comma, a quote, CR or LF is quoted, and
 // its quotes doubled.
 std::string CsvField(const std::string& text);
+// The same two appended to a row being built.
+void AppendNumberCell(std::string& out, double value);
+void AppendCsvField(std::string& out, std::string_view text);
 
 }  // namespace air::ledger

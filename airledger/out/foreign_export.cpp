@@ -21,18 +21,43 @@ namespace air::ledger {
 
 namespace {
 
-// A number as the import files take it: "" for none, "1.5", "2".
-std::string Amount(double v) { return Cents(v) == 0 ? std::string() : NumberCell(Cents(v)); }
-
-void WriteRow(std::ostream& out, const std::vector<std::string>& fields) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) row += ',';
-        if (fields[i].find_first_of(",\"\r\n") == std::string::npos) row += fields[i];
-        else row += CsvField(fields[i]);
+// A CSV row built field by field into one text that is reused row after
+// row: Field(i) opens field i (the fields before it that were not given
+// are empty), End(width) closes the row at the template's width.
+class CsvRow {
+public:
+    void Clear() {
+        text_.clear();
+        fields_ = 0;
     }
-    row += "\r\n";
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    std::string& Field(std::size_t index) {
+        for (; fields_ <= index; ++fields_)
+            if (fields_) text_ += ',';
+        return text_;
+    }
+    void Text(std::size_t index, std::string_view text) { AppendCsvField(Field(index), text); }
+    // A number as the import files take it: nothing for none, "1.5", "2".
+    void Amount(std::size_t index, double v) {
+        std::string& out = Field(index);
+        if (const double c = Cents(v); c != 0) AppendNumberCell(out, c);
+    }
+    // The next field after those given.
+    std::size_t Next() const { return fields_; }
+    void WriteTo(std::ostream& out, std::size_t width) {
+        if (width) Field(width - 1);
+        text_ += "\r\n";
+        out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    }
+
+private:
+    std::string text_;
+    std::size_t fields_ = 0;
+};
+
+void WriteRow(std::ostream& out, const std::vector<std::string>& fields, std::size_t width = 0) {
+    CsvRow row;
+    for (std::size_t i = 0; i < fields.size(); ++i) row.Text(i, fields[i]);
+    row.WriteTo(out, std::max(width, fields.size()));
 }
 
 // Every flight of the years that has a date, a year at a time; a line
@@ -69,10 +94,12 @@ struct Held {
     }
 };
 
-std::string RemarksWithRest(const Flight& f, const Held& held) {
+// The remarks with the rest into `out` (cleared first).
+void RemarksWithRest(const Flight& f, const Held& held, std::string& out) {
     const double total = f.Hours(Role::Total);
     const std::string& remarks = f.text[4];
-    std::vector<std::string> rest;
+    out = remarks;
+    bool first = true;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const double value = Cents(f.value[static_cast<std::size_t>(c)]);
         if (value == 0) continue;
@@ -80,12 +107,13 @@ std::string RemarksWithRest(const Flight& f, const Held& held) {
         if (held.role[static_cast<std::size_t>(role)]) continue;
         if (IsClassRole(role) && f.aircraftClass == role && Cents(f.Hours(role)) == Cents(total)) continue;
         if (role == Role::Day && Cents(f.Hours(Role::Day)) == Cents(total - f.Hours(Role::Night))) continue;
-        rest.push_back(held.name[static_cast<std::size_t>(c)] + " " + NumberCell(value));
+        out += first ? (remarks.empty() ? "[" : " [") : ", ";
+        first = false;
+        out += held.name[static_cast<std::size_t>(c)];
+        out += ' ';
+        AppendNumberCell(out, value);
     }
-    if (rest.empty()) return remarks;
-    std::string joined;
-    for (const std::string& r : rest) joined += (joined.empty() ? "" : ", ") + r;
-    return remarks + (remarks.empty() ? "" : " ") + "[" + joined + "]";
+    if (!first) out += ']';
 }
 
 // The holding of a flight: a holds column, else the REMARKS words.
@@ -126,31 +154,45 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
                                     Role::SimulatedInstrument, Role::Simulator, Role::DualReceived,
                                     Role::Instructor, Role::Sic, Role::Pic});
     // clang-format on
+    CsvRow row;
+    std::string scratch;
     ForEachDatedFlight(folder, roles, years, "myflightbook", [&](const Flight& f) {
-        auto hours = [&](Role r) { return Amount(f.Hours(r)); };
-        std::string route = f.text[2];
-        if (!f.text[3].empty()) route += (route.empty() ? "" : " ") + f.text[3];
+        row.Clear();
+        auto hours = [&](Role r) { row.Amount(row.Next(), f.Hours(r)); };
+        auto text = [&](std::string_view t) { row.Text(row.Next(), t); };
+        text(IsoText(*f.date));
+        text(AircraftId(f, true));
+        text(f.text[5]);
         // A session in a training device is MyFlightbook's simulator entry:
         // a "SIM" tail, its time as ground simulator time and no flight
         // time (the total is required, so it is 0).
-        const std::string total = f.device ? "0" : hours(Role::Total);
-        // clang-format off
-        WriteRow(out, {IsoText(*f.date), AircraftId(f, true), f.text[5], total, hours(Role::Approaches),
-                       HoldsOf(f) > 0 ? "Yes" : "", hours(Role::Landings), Amount(f.DayFullStops()),
-                       hours(Role::NightLandings), hours(Role::CrossCountry), hours(Role::Night),
-                       hours(Role::ActualInstrument), hours(Role::SimulatedInstrument), hours(Role::Simulator),
-                       hours(Role::DualReceived), hours(Role::Instructor), hours(Role::Sic), hours(Role::Pic), route,
-                       RemarksWithRest(f, held)});
-        // clang-format on
+        if (f.device) text("0");
+        else hours(Role::Total);
+        hours(Role::Approaches);
+        text(HoldsOf(f) > 0 ? "Yes" : "");
+        hours(Role::Landings);
+        row.Amount(row.Next(), f.DayFullStops());
+        for (Role r :
+             {Role::NightLandings, Role::CrossCountry, Role::Night, Role::ActualInstrument, Role::SimulatedInstrument,
+              Role::Simulator, Role::DualReceived, Role::Instructor, Role::Sic, Role::Pic})
+            hours(r);
+        scratch = f.text[2];
+        if (!f.text[3].empty()) {
+            if (!scratch.empty()) scratch += ' ';
+            scratch += f.text[3];
+        }
+        text(scratch);
+        RemarksWithRest(f, held, scratch);
+        text(scratch);
+        row.WriteTo(out, 0);
     });
 }
 
 constexpr std::size_t ForeFlightColumns = 79;
 
 // A template row: the given fields, then empty ones up to the template's width.
-void WriteWideRow(std::ostream& out, std::vector<std::string> fields) {
-    fields.resize(ForeFlightColumns);
-    WriteRow(out, fields);
+void WriteWideRow(std::ostream& out, const std::vector<std::string>& fields) {
+    WriteRow(out, fields, ForeFlightColumns);
 }
 
 std::string ForeFlightClass(Role r) {
@@ -255,8 +297,11 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
                              Role::ActualInstrument, Role::SimulatedInstrument, Role::Holds, Role::Instructor,
                              Role::DualReceived, Role::Simulator});
     // clang-format on
+    CsvRow row;
+    std::string scratch;
     ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
-        auto hours = [&](Role r) { return Amount(f.Hours(r)); };
+        row.Clear();
+        auto hours = [&](std::size_t i, Role r) { row.Amount(i, f.Hours(r)); };
         // Landings by day and night, full stop or touch-and-go, as status
         // reads them (Flight::DayFullStops); night landings are to a full
         // stop.
@@ -264,38 +309,45 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         const double day = Cents(f.DayLandings());
         const double dayFullStops = Cents(f.DayFullStops());
         const double approaches = Cents(f.Count(Role::Approaches));
-        std::vector<std::string> row(ForeFlightColumns);
-        row[0] = IsoText(*f.date);
-        row[1] = AircraftId(f, false);
-        row[2] = f.text[2];
-        row[3] = f.text[3];
+        row.Text(0, IsoText(*f.date));
+        row.Text(1, AircraftId(f, false));
+        row.Text(2, f.text[2]);
+        row.Text(3, f.text[3]);
         // A session in a training device is ForeFlight's simulated flight:
         // its aircraft is of a device's equipType, it has no flight time.
-        row[11] = f.device ? "" : hours(Role::Total);
-        row[12] = hours(Role::Pic);
-        row[13] = hours(Role::Sic);
-        row[14] = hours(Role::Night);
-        row[15] = Amount(SoloOf(f));
-        row[16] = hours(Role::CrossCountry);
-        row[24] = Amount(day);
-        row[25] = Amount(night);
-        row[26] = Amount(dayFullStops);
-        row[27] = Amount(night);
-        row[28] = Amount(day - dayFullStops);
-        row[30] = hours(Role::ActualInstrument);
-        row[31] = hours(Role::SimulatedInstrument);
-        row[38] = Amount(HoldsOf(f));
+        if (!f.device) hours(11, Role::Total);
+        hours(12, Role::Pic);
+        hours(13, Role::Sic);
+        hours(14, Role::Night);
+        row.Amount(15, SoloOf(f));
+        hours(16, Role::CrossCountry);
+        row.Amount(24, day);
+        row.Amount(25, night);
+        row.Amount(26, dayFullStops);
+        row.Amount(27, night);
+        row.Amount(28, day - dayFullStops);
+        hours(30, Role::ActualInstrument);
+        hours(31, Role::SimulatedInstrument);
+        row.Amount(38, HoldsOf(f));
         // "#;type;runway;airport;comments": the log keeps the number of
         // approaches, not their type or runway; the airport is where the
         // line ends.
-        if (approaches > 0) row[39] = NumberCell(approaches) + ";;;" + f.text[3] + ";";
-        row[45] = hours(Role::Instructor);
-        row[46] = hours(Role::DualReceived);
-        row[47] = hours(Role::Simulator);
-        row[56] = RemarksWithRest(f, held);
-        row[57] = f.HasEvent(Event::FlightReview) ? "TRUE" : "";
-        row[58] = f.HasEvent(Event::ProficiencyCheck) ? "TRUE" : "";
-        WriteRow(out, row);
+        if (approaches > 0) {
+            scratch.clear();
+            AppendNumberCell(scratch, approaches);
+            scratch += ";;;";
+            scratch += f.text[3];
+            scratch += ';';
+            row.Text(39, scratch);
+        }
+        hours(45, Role::Instructor);
+        hours(46, Role::DualReceived);
+        hours(47, Role::Simulator);
+        RemarksWithRest(f, held, scratch);
+        row.Text(56, scratch);
+        if (f.HasEvent(Event::FlightReview)) row.Text(57, "TRUE");
+        if (f.HasEvent(Event::ProficiencyCheck)) row.Text(58, "TRUE");
+        row.WriteTo(out, ForeFlightColumns);
     });
 }
 

@@ -48,19 +48,43 @@ std::string JsonLine(const JsonValue& value) { return Printed(value, 0, true); }
 
 std::string JsonDocument(const JsonValue& value) { return Printed(value, 0, false) + "\n"; }
 
+void AppendJsonString(std::string& out, std::string_view text) {
+    // Printable ASCII without a quote or a backslash is its own JSON text;
+    // anything else (escapes, UTF-8 to check) is the library's.
+    for (const unsigned char c : text)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+            out += Scalar(JsonValue(std::string(text)));
+            return;
+        }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void JsonRows::BeginRow(std::string& out) { out += rows_++ ? ",\n  {" : "\n  {"; }
+
+void JsonRows::Member(std::string& out, std::size_t i, const std::string& key) {
+    if (i >= keys_.size()) keys_.resize(i + 1);
+    if (keys_[i].first != key || keys_[i].second.empty()) keys_[i] = {key, Key(key)};
+    if (i) out += ", ";
+    out += keys_[i].second;
+    out += ": ";
+}
+
 std::string JsonRows::Row(const JsonValue& row) {
-    std::string out = rows_++ ? ",\n  " : "\n  ";
-    if (!row.is_object() || row.empty()) return out + Printed(row, 1, row.is_object());
+    if (!row.is_object() || row.empty()) {
+        std::string out = rows_++ ? ",\n  " : "\n  ";
+        return out + Printed(row, 1, row.is_object());
+    }
+    std::string out;
+    BeginRow(out);
     std::size_t i = 0;
     for (auto it = row.begin(); it != row.end(); ++it, ++i) {
-        if (i == keys_.size()) keys_.emplace_back();
-        if (keys_[i].first != it.key() || keys_[i].second.empty()) keys_[i] = {it.key(), Key(it.key())};
-        out += i ? ", " : "{";
-        out += keys_[i].second;
-        out += ": ";
+        Member(out, i, it.key());
         out += Printed(*it, 2, true);
     }
-    return out + "}";
+    EndRow(out);
+    return out;
 }
 
 }  // namespace air::ledger

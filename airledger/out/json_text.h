@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ std::string JsonLine(const JsonValue& value);
 // A whole document in the layout above, ending with a newline.
 std::string JsonDocument(const JsonValue& value);
 
+// A string as JSON text, appended to `out`: quoted and escaped exactly as
+// JsonLine of the string value writes it.
+void AppendJsonString(std::string& out, std::string_view text);
+
 // A document that is one array of rows, written a row at a time (the rows
 // of an export are never all in memory). The texts joined are exactly
 // JsonDocument of the whole array. Rows with the same keys as the row
@@ -36,6 +41,14 @@ public:
     std::string Row(const JsonValue& row);
     // The end.
     std::string Close() const { return rows_ ? "\n]\n" : "]\n"; }
+
+    // The next row of an object's members written straight into `out`, for
+    // a writer that has its values at hand (an export's rows): BeginRow,
+    // then for each member Member(out, i, key) and the value's JSON text,
+    // then EndRow. The text is the one Row gives for the same object.
+    void BeginRow(std::string& out);
+    void Member(std::string& out, std::size_t i, const std::string& key);
+    void EndRow(std::string& out) const { out += '}'; }
 
 private:
     std::size_t rows_ = 0;
