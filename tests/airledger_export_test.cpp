@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <sstream>
 
 #include "airledger/cli/command_line.h"
@@ -106,6 +107,33 @@ TEST(LedgerExport, CsvQuotesCommasQuotesAndLineBreaks) {
     };
     // clang-format on
     for (const auto& [field, quoted] : cases) EXPECT_EQ(CsvField(field), quoted) << field;
+}
+
+// A number cell is the shortest text that reads back as the same double,
+// the one to_chars writes ("0" for zero): the hundredths written from
+// their digits are checked against it one by one over their whole range,
+// and values on either side of that range with it too.
+TEST(LedgerExport, NumberCellsAreTheShortestTextThatReadsBack) {
+    auto shortest = [](double v) {
+        char buf[64];
+        return v == 0 ? std::string("0") : std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    for (long n = -1000000; n <= 1000000; ++n) {
+        const double v = static_cast<double>(n) / 100;
+        ASSERT_EQ(NumberCell(v), shortest(v)) << n;
+    }
+    // clang-format off
+    const std::pair<double, const char*> cases[] = {
+        {-0.0, "0"},         {0.1 + 0.2, "0.30000000000000004"},  {1.0 / 3, "0.3333333333333333"},
+        {9999.995, "9999.995"}, {10000, "10000"},                 {100000, "1e+05"},
+        {123456, "123456"},  {0.001, "0.001"},                      {1e-5, "1e-05"},
+        {-12.34, "-12.34"},  {0.07, "0.07"},                        {1e300, "1e+300"},
+    };
+    // clang-format on
+    for (const auto& [v, text] : cases) {
+        EXPECT_EQ(NumberCell(v), text) << v;
+        EXPECT_EQ(NumberCell(v), shortest(v)) << v;
+    }
 }
 
 // Year files the default export cannot take are named with the reason:

@@ -29,6 +29,18 @@ TEST(LedgerJson, ValuesAsTheOutputsWriteThem) {
     for (const auto& [value, text] : cases) EXPECT_EQ(JsonLine(value), text) << value.dump();
 }
 
+// A string appended as JSON text is the string value's own JSON text,
+// whether it is copied as it is or escaped.
+TEST(LedgerJson, StringsAppendedAsTheirValuesWriteThem) {
+    const std::string cases[] = {"",         "KSFO KLAX", "a \"quoted\" back\\slash", "KSFO→KLAX ½",
+                                 "bad \xff", "tab\tend",  std::string("nul\0end", 7), "\x01\x1f\x7f~ "};
+    for (const std::string& text : cases) {
+        std::string out = "x";
+        AppendJsonString(out, text);
+        EXPECT_EQ(out, "x" + JsonLine(JsonValue(text))) << text;
+    }
+}
+
 // A report's outer container a member a line; an array a element a line;
 // an object inside an array on one line; empty containers closed at once.
 TEST(LedgerJson, DocumentsBreakTheOuterContainersAndKeepRowsOnALine) {

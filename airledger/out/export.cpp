@@ -73,17 +73,26 @@ void AppendNumberCell(std::string& out, double value) {
     // plain form is also shorter than the exponent form to_chars would
     // choose otherwise.
     if (std::fabs(value) < 10000) {
-        const long long n = std::llround(value * 100);
+        const double scaled = value * 100;
+        const long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
         if (static_cast<double>(n) / 100 == value) {
-            if (n < 0) out += '-';
-            const unsigned long long a = static_cast<unsigned long long>(n < 0 ? -n : n);
-            AppendInteger(out, static_cast<long long>(a / 100));
-            const unsigned cents = static_cast<unsigned>(a % 100);
+            // The digits from the last: the hundredths, the point, the rest.
+            char buf[16];
+            char* p = buf + sizeof buf;
+            unsigned a = static_cast<unsigned>(n < 0 ? -n : n);
+            const unsigned cents = a % 100;
+            a /= 100;
             if (cents) {
-                out += '.';
-                out += static_cast<char>('0' + cents / 10);
-                if (cents % 10) out += static_cast<char>('0' + cents % 10);
+                if (cents % 10) *--p = static_cast<char>('0' + cents % 10);
+                *--p = static_cast<char>('0' + cents / 10);
+                *--p = '.';
             }
+            do {
+                *--p = static_cast<char>('0' + a % 10);
+                a /= 10;
+            } while (a);
+            if (n < 0) *--p = '-';
+            out.append(p, buf + sizeof buf);
             return;
         }
     }
@@ -126,6 +135,7 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
             throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
     const bool json = format == ExportFormat::Json;
     JsonRows rows;
+    rows.Keys(header);
     std::string line;  // a row, written whole
     if (json) {
         line = rows.Open();
@@ -142,7 +152,7 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
     // between them in CSV.
     std::size_t at = 0;
     auto next = [&] {
-        if (json) rows.Member(line, at, header[at]);
+        if (json) rows.Member(line, at);
         else if (at) line += ',';
         ++at;
     };

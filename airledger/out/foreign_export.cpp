@@ -39,6 +39,7 @@ public:
     // A number as the import files take it: nothing for none, "1.5", "2".
     void Amount(std::size_t index, double v) {
         std::string& out = Field(index);
+        if (v == 0) return;
         if (const double c = Cents(v); c != 0) AppendNumberCell(out, c);
     }
     // The next field after those given.
@@ -101,7 +102,9 @@ void RemarksWithRest(const Flight& f, const Held& held, std::string& out) {
     out = remarks;
     bool first = true;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-        const double value = Cents(f.value[static_cast<std::size_t>(c)]);
+        const double raw = f.value[static_cast<std::size_t>(c)];
+        if (raw == 0) continue;  // most columns of a line: no rounding to ask for
+        const double value = Cents(raw);
         if (value == 0) continue;
         const Role role = f.roles[c];
         if (held.role[static_cast<std::size_t>(role)]) continue;

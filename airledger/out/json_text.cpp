@@ -63,12 +63,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 void JsonRows::BeginRow(std::string& out) { out += rows_++ ? ",\n  {" : "\n  {"; }
 
-void JsonRows::Member(std::string& out, std::size_t i, const std::string& key) {
+void JsonRows::SetKey(std::size_t i, const std::string& key) {
     if (i >= keys_.size()) keys_.resize(i + 1);
-    if (keys_[i].first != key || keys_[i].second.empty()) keys_[i] = {key, Key(key)};
-    if (i) out += ", ";
-    out += keys_[i].second;
-    out += ": ";
+    keys_[i] = {key, (i ? ", " : "") + Key(key) + ": "};
+}
+
+void JsonRows::Keys(const std::vector<std::string>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) SetKey(i, keys[i]);
 }
 
 std::string JsonRows::Row(const JsonValue& row) {
@@ -80,7 +81,8 @@ std::string JsonRows::Row(const JsonValue& row) {
     BeginRow(out);
     std::size_t i = 0;
     for (auto it = row.begin(); it != row.end(); ++it, ++i) {
-        Member(out, i, it.key());
+        if (i >= keys_.size() || keys_[i].first != it.key() || keys_[i].second.empty()) SetKey(i, it.key());
+        Member(out, i);
         out += Printed(*it, 2, true);
     }
     EndRow(out);

@@ -43,16 +43,21 @@ public:
     std::string Close() const { return rows_ ? "\n]\n" : "]\n"; }
 
     // The next row of an object's members written straight into `out`, for
-    // a writer that has its values at hand (an export's rows): BeginRow,
-    // then for each member Member(out, i, key) and the value's JSON text,
-    // then EndRow. The text is the one Row gives for the same object.
+    // a writer that has its values at hand (an export's rows): the keys
+    // set once by Keys, then for each row BeginRow, for each member
+    // Member(out, i) and the value's JSON text, and EndRow. The text is
+    // the one Row gives for the same object.
+    void Keys(const std::vector<std::string>& keys);
     void BeginRow(std::string& out);
-    void Member(std::string& out, std::size_t i, const std::string& key);
+    void Member(std::string& out, std::size_t i) const { out += keys_[i].second; }
     void EndRow(std::string& out) const { out += '}'; }
 
 private:
     std::size_t rows_ = 0;
-    std::vector<std::pair<std::string, std::string>> keys_;  // a key and its JSON text
+    // A key and the member's text before its value: the comma after the
+    // member before, the key as JSON, the colon.
+    std::vector<std::pair<std::string, std::string>> keys_;
+    void SetKey(std::size_t i, const std::string& key);
 };
 
 }  // namespace air::ledger
