@@ -8,6 +8,7 @@
 // and ForeFlight's aircraft class holds the whole flight.
 #include <map>
 #include <set>
+#include <span>
 
 #include "airledger/in/csv_table.h"
 #include "airledger/in/import_readers.h"
@@ -61,10 +62,30 @@ struct RoleField {
     Kind kind;
 };
 
-// One flight being read: its values by role, then laid into the year's
-// columns.
+// A header line's columns by their names.
+using ColumnIndex = std::map<std::string, std::size_t>;
+
+ColumnIndex IndexOf(const CsvRow& header) {
+    ColumnIndex index;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) index.emplace(Trimmed(header.fields[i]), i);
+    return index;
+}
+
+Date DateOf(const std::string& file, const CsvRow& row, std::size_t column) {
+    const auto date = DateField(row.Field(column));
+    if (!date)
+        throw BadInput(file, row.line, "Date", "\"" + row.Field(column) + "\" is no day yyyy-mm-dd of 1901 to 2099");
+    return *date;
+}
+
+// One flight being read from a line of the file: its values by role, then
+// laid into the year's columns.
 struct Reading {
-    Reading(const std::string& f, const TitleSet& t, const LogRoles& r) : file(f), titles(t), roles(r) {}
+    Reading(const std::string& f, const TitleSet& t, const LogRoles& r, const CsvRow& row, std::size_t dateColumn)
+        : file(f), titles(t), roles(r) {
+        flight.sourceLine = row.line;
+        flight.date = DateOf(file, row, dateColumn);
+    }
     const std::string& file;
     const TitleSet& titles;
     const LogRoles& roles;
@@ -88,9 +109,19 @@ struct Reading {
     }
     std::vector<std::pair<std::string, Event>> marked;
 
-    void Other(const std::string& field, const std::string& cell) {
-        if (Trimmed(cell).empty()) return;
-        flight.extra.push_back(field + " " + Trimmed(cell));
+    // The fields of `fields` the line has, each to its role.
+    void AddFields(std::span<const RoleField> fields, const ColumnIndex& index, const CsvRow& row) {
+        for (const RoleField& field : fields)
+            if (const auto it = index.find(field.name); it != index.end())
+                Add(field.name, field.role, field.kind, row.Field(it->second), row.line);
+    }
+    // Every field the reader does not take itself (`taken`) that holds
+    // something: named, into the remarks.
+    void AddOthers(const std::set<std::string>& taken, const ColumnIndex& index, const CsvRow& row) {
+        for (const auto& [name, i] : index) {
+            const std::string cell = Trimmed(row.Field(i));
+            if (!taken.count(name) && !cell.empty()) flight.extra.push_back(name + " " + cell);
+        }
     }
 
     // The values into the year's columns; `aircraftClass` is the class the
@@ -167,12 +198,6 @@ struct Reading {
     }
 };
 
-std::map<std::string, std::size_t> IndexOf(const CsvRow& header) {
-    std::map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) index.emplace(Trimmed(header.fields[i]), i);
-    return index;
-}
-
 void NotThisFormat(const std::string& file, const std::vector<CsvRow>& rows, const std::string& wanted) {
     std::string hint;
     if (!rows.empty() && rows[0].Field(0) == "Year" && rows[0].Field(1) == "Line")
@@ -182,11 +207,11 @@ void NotThisFormat(const std::string& file, const std::vector<CsvRow>& rows, con
     throw BadInput(file, rows.empty() ? 1 : rows[0].line, "", "not " + wanted + hint);
 }
 
-Date DateOf(const std::string& file, const CsvRow& row, std::size_t column) {
-    const auto date = DateField(row.Field(column));
-    if (!date)
-        throw BadInput(file, row.line, "Date", "\"" + row.Field(column) + "\" is no day yyyy-mm-dd of 1901 to 2099");
-    return *date;
+// The names of the fields a reader takes itself: those of its roles and
+// those it reads as text.
+std::set<std::string> Taken(std::span<const RoleField> fields, std::set<std::string> text) {
+    for (const RoleField& f : fields) text.insert(f.name);
+    return text;
 }
 
 // "KSFO KLAX": from and to; one word is the departure alone.
@@ -200,8 +225,10 @@ void SplitRoute(const std::string& route, ImportedFlight& f) {
 // The class of an aircraft: ForeFlight's "Category/Class" word
 // (airplane_single_engine_land), its template's Class code, or
 // MyFlightbook's Category/Class (ASEL, RH, Glider, FTD: devices are the
-// simulator column). Blank is no class; anything else is not known.
-std::optional<Role> ClassOfAircraft(const std::string& text, bool& known) {
+// simulator column). Blank is no class; anything else is bad input, named
+// by the file, line and field.
+std::optional<Role> ClassOfAircraft(const std::string& file, const CsvRow& row, const std::string& field,
+                                    std::size_t column) {
     static const std::map<std::string, Role> classes = {{"airplane_single_engine_land", Role::AirplaneSel},
                                                         {"airplane_multi_engine_land", Role::AirplaneMel},
                                                         {"airplane_single_engine_sea", Role::AirplaneSes},
@@ -224,12 +251,11 @@ std::optional<Role> ClassOfAircraft(const std::string& text, bool& known) {
                                                         {"ffs", Role::Simulator},
                                                         {"ftd", Role::Simulator},
                                                         {"atd", Role::Simulator}};
-    known = true;
+    const std::string& text = row.Field(column);
     const std::string t = Lower(Trimmed(text));
     if (t.empty()) return std::nullopt;
     if (const auto it = classes.find(t); it != classes.end()) return it->second;
-    known = false;
-    return std::nullopt;
+    throw BadInput(file, row.line, field, "unknown category and class \"" + text + "\"");
 }
 
 }  // namespace
@@ -255,36 +281,24 @@ std::vector<ImportedFlight> ReadMyFlightbook(const std::string& file, std::strin
         {"Simulated Instrument", Role::SimulatedInstrument, Kind::Hours},
         {"Ground Simulator", Role::Simulator, Kind::Hours}, {"Dual Received", Role::DualReceived, Kind::Hours},
         {"CFI", Role::Instructor, Kind::Hours}, {"SIC", Role::Sic, Kind::Hours}, {"PIC", Role::Pic, Kind::Hours}};
-    static const std::set<std::string> text = {"Date",     "Tail Number",    "Model",
-                                               "Route",    "Comments",       "Category/Class"};
+    static const std::set<std::string> taken =
+        Taken(fields, {"Date", "Tail Number", "Model", "Route", "Comments", "Category/Class"});
     // clang-format on
     std::vector<ImportedFlight> flights;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
         if (row.Blank()) continue;
-        Reading reading(file, titles, roles);
+        Reading reading(file, titles, roles, row, index.at("Date"));
         ImportedFlight& f = reading.flight;
-        f.sourceLine = row.line;
-        f.date = DateOf(file, row, index.at("Date"));
         f.text[6] = row.Field(index.at("Tail Number"));
         if (index.count("Model")) f.text[5] = row.Field(index.at("Model"));
         if (index.count("Route")) SplitRoute(row.Field(index.at("Route")), f);
         if (index.count("Comments")) f.text[4] = row.Field(index.at("Comments"));
-        std::set<std::string> mapped = text;
-        for (const RoleField& field : fields) {
-            mapped.insert(field.name);
-            if (index.count(field.name))
-                reading.Add(field.name, field.role, field.kind, row.Field(index.at(field.name)), row.line);
-        }
-        for (const auto& [name, i] : index)
-            if (!mapped.count(name)) reading.Other(name, row.Field(i));
+        reading.AddFields(fields, index, row);
+        reading.AddOthers(taken, index, row);
         std::optional<Role> aircraftClass;
         if (index.count("Category/Class")) {
-            bool known = true;
-            aircraftClass = ClassOfAircraft(row.Field(index.at("Category/Class")), known);
-            if (!known)
-                throw BadInput(file, row.line, "Category/Class",
-                               "unknown category and class \"" + row.Field(index.at("Category/Class")) + "\"");
+            aircraftClass = ClassOfAircraft(file, row, "Category/Class", index.at("Category/Class"));
             if (aircraftClass == Role::Simulator) aircraftClass.reset();
         }
         flights.push_back(reading.Finish(aircraftClass));
@@ -323,14 +337,9 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         if (row.Blank() || Trimmed(row.Field(0)) == "Flights Table") break;
         Aircraft a;
         if (planes.count("Model")) a.model = row.Field(planes.at("Model"));
-        for (const char* field : {"Category/Class", "Class"}) {
-            if (!planes.count(field) || a.aircraftClass) continue;
-            bool known = true;
-            a.aircraftClass = ClassOfAircraft(row.Field(planes.at(field)), known);
-            if (!known)
-                throw BadInput(file, row.line, field,
-                               "unknown category and class \"" + row.Field(planes.at(field)) + "\"");
-        }
+        for (const char* field : {"Category/Class", "Class"})
+            if (planes.count(field) && !a.aircraftClass)
+                a.aircraftClass = ClassOfAircraft(file, row, field, planes.at(field));
         // A device's time is its SimulatedFlight, never flight time.
         if (a.aircraftClass == Role::Simulator) a.aircraftClass.reset();
         aircraft[Trimmed(row.Field(0))] = a;
@@ -358,18 +367,16 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         {"Landing Full-Stop Night", Role::FullStopLandings, Kind::Count}};
     // Takeoffs are the landings again; the approaches are counted from
     // their packed details.
-    static const std::set<std::string> text = {"Date", "AircraftID", "From", "To", "Route", "PilotComments",
-                                               "Takeoff Day", "Takeoff Night", "Flight Review", "IPC", "Approach1", "Approach2",
-                                               "Approach3", "Approach4", "Approach5", "Approach6"};
+    static const std::set<std::string> taken = Taken(fields, {
+        "Date", "AircraftID", "From", "To", "Route", "PilotComments", "Takeoff Day", "Takeoff Night",
+        "Flight Review", "IPC", "Approach1", "Approach2", "Approach3", "Approach4", "Approach5", "Approach6"});
     // clang-format on
     std::vector<ImportedFlight> flights;
     for (std::size_t r = *flightsHeader + 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
         if (row.Blank()) continue;
-        Reading reading(file, titles, roles);
+        Reading reading(file, titles, roles, row, index.at("Date"));
         ImportedFlight& f = reading.flight;
-        f.sourceLine = row.line;
-        f.date = DateOf(file, row, index.at("Date"));
         const std::string tail = Trimmed(row.Field(index.at("AircraftID")));
         std::optional<Role> aircraftClass;
         if (!tail.empty()) {
@@ -384,12 +391,7 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
         if (index.count("To")) f.text[3] = row.Field(index.at("To"));
         if (f.text[2].empty() && f.text[3].empty() && index.count("Route")) SplitRoute(row.Field(index.at("Route")), f);
         if (index.count("PilotComments")) f.text[4] = row.Field(index.at("PilotComments"));
-        std::set<std::string> mapped = text;
-        for (const RoleField& field : fields) {
-            mapped.insert(field.name);
-            if (index.count(field.name))
-                reading.Add(field.name, field.role, field.kind, row.Field(index.at(field.name)), row.line);
-        }
+        reading.AddFields(fields, index, row);
         if (index.count("Flight Review"))
             reading.Mark("Flight Review", Event::FlightReview, row.Field(index.at("Flight Review")), row.line);
         if (index.count("IPC")) reading.Mark("IPC", Event::ProficiencyCheck, row.Field(index.at("IPC")), row.line);
@@ -401,8 +403,7 @@ std::vector<ImportedFlight> ReadForeFlight(const std::string& file, std::string_
             const std::string count = packed.substr(0, packed.find(';'));
             reading.Add(name, Role::Approaches, Kind::Count, count.empty() ? "1" : count, row.line);
         }
-        for (const auto& [name, i] : index)
-            if (!mapped.count(name)) reading.Other(name, row.Field(i));
+        reading.AddOthers(taken, index, row);
         flights.push_back(reading.Finish(aircraftClass));
     }
     return flights;

@@ -49,6 +49,12 @@ std::string IsoText(const Date& date) {
     return buf;
 }
 
+std::string MonthText(int monthIndex) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d", monthIndex / 12, monthIndex % 12 + 1);
+    return buf;
+}
+
 std::optional<Date> ParseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);

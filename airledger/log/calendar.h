@@ -29,6 +29,8 @@ Date DateOfDay(long dayNumber);
 // Months counted from year 0: the month of a date as one number, for
 // calendar-month windows.
 inline int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
+// "yyyy-mm": the calendar month of a MonthIndex, as reports label it.
+std::string MonthText(int monthIndex);
 Date AddDays(const Date& date, long days);
 
 // "yyyy-mm-dd".

@@ -177,12 +177,6 @@ std::vector<std::vector<std::string>> GroupTable(const std::string& heading, con
     return rows;
 }
 
-std::string MonthLabel(int index) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d", index / 12, index % 12 + 1);
-    return buf;
-}
-
 // Bars for every month (or year) from the first to the last, empty ones too.
 std::vector<Bar> Continuous(const GroupedTotals& g, int first, int last, std::string (*label)(int)) {
     std::map<std::string, const GroupRow*> byLabel;
@@ -352,7 +346,7 @@ std::string HtmlReport(LedgerFolder& folder, const TitleSet& titles, const LogRo
     const GroupedTotals everyMonth = BuildGroupedTotals(folder, roles, Grouping::Month, {});
     // The period: as asked, else the first to the last month that holds a line.
     Period period{query.from, query.to};
-    int firstMonth = query.on.year * 12 + query.on.month - 1, lastMonth = firstMonth;
+    int firstMonth = MonthIndex(query.on), lastMonth = firstMonth;
     if (!everyMonth.rows.empty()) {
         auto index = [](const std::string& label) {
             return std::stoi(label.substr(0, 4)) * 12 + std::stoi(label.substr(5, 2)) - 1;
@@ -360,8 +354,8 @@ std::string HtmlReport(LedgerFolder& folder, const TitleSet& titles, const LogRo
         firstMonth = index(everyMonth.rows.front().label);
         lastMonth = index(everyMonth.rows.back().label);
     }
-    if (period.from) firstMonth = period.from->year * 12 + period.from->month - 1;
-    if (period.to) lastMonth = period.to->year * 12 + period.to->month - 1;
+    if (period.from) firstMonth = MonthIndex(*period.from);
+    if (period.to) lastMonth = MonthIndex(*period.to);
     if (lastMonth < firstMonth) lastMonth = firstMonth;
 
     const GroupedTotals months = BuildGroupedTotals(folder, roles, Grouping::Month, period);
@@ -371,8 +365,8 @@ std::string HtmlReport(LedgerFolder& folder, const TitleSet& titles, const LogRo
     const StatusReport status = BuildStatus(folder, titles, roles, query.on, TimeFormat::Decimal);
 
     const std::string pilot = Cp437ToUtf8(Trimmed(titles.pilotName));
-    const std::string periodText = (period.from ? IsoText(*period.from) : MonthLabel(firstMonth)) + " to " +
-                                   (period.to ? IsoText(*period.to) : MonthLabel(lastMonth));
+    const std::string periodText = (period.from ? IsoText(*period.from) : MonthText(firstMonth)) + " to " +
+                                   (period.to ? IsoText(*period.to) : MonthText(lastMonth));
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     // Nothing may leave the file: no resource from anywhere else.
     html +=
@@ -395,7 +389,7 @@ std::string HtmlReport(LedgerFolder& folder, const TitleSet& titles, const LogRo
         "<section id=\"months\">\n<h2>Flight time by month</h2>\n<p class=\"legend\"><span style=\"background: "
         "var(--flight)\"></span>flight time<span style=\"background: var(--device)\"></span>training devices "
         "(apart, never flight time)</p>\n";
-    const std::vector<Bar> monthBars = Continuous(months, firstMonth, lastMonth, MonthLabel);
+    const std::vector<Bar> monthBars = Continuous(months, firstMonth, lastMonth, MonthText);
     html += Figure(ColumnChart("chart-months", "Flight time per month, " + periodText, monthBars),
                    TableOf("Flight time per month", GroupTable("Month", monthBars, months, true), "months"));
     html += "</section>\n";

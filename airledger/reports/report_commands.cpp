@@ -1,4 +1,5 @@
 // The report commands: totals, progress, report, currency, status, experience and check.
+#include <initializer_list>
 #include <optional>
 
 #include "airledger/cli/command_line.h"
@@ -44,30 +45,54 @@ Period PeriodOption(const Invocation& inv, LedgerIo& io) {
     return p;
 }
 
+// --format, one of `formats` (the first is the default); else a UsageError
+// that names them all ("--format must be text, csv or json").
+std::string FormatOption(const Invocation& inv, std::initializer_list<const char*> formats) {
+    const std::string format = inv.Option("format", *formats.begin());
+    std::string names;
+    std::size_t i = 0;
+    for (const char* f : formats) {
+        if (format == f) return format;
+        names += i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ";
+        names += f;
+        ++i;
+    }
+    throw UsageError("--format must be " + names);
+}
+
+// What a report reads: the log-book folder, its titles and the roles in
+// force. Made after the options are checked, so a usage error never waits
+// on the folder.
+struct ReportLog {
+    ReportLog(const Invocation& inv, LedgerIo& io)
+        : folder(FolderOption(inv), &io.err), titles(folder.Titles()), roles(LoadRoles(folder, titles)) {}
+    LedgerFolder folder;
+    const TitleSet titles;
+    const LogRoles roles;
+};
+
 }  // namespace
 
 int RunTotals(const Invocation& inv, LedgerIo& io) {
-    const std::string format = inv.Option("format", "text");
     const TimeFormat time = TimeOption(inv);
     if (!inv.Has("by")) {
         if (inv.Has("from") || inv.Has("to") || inv.Has("last"))
             throw UsageError("--from, --to and --last go with --by");
-        if (format != "text" && format != "csv") throw UsageError("--format must be text or csv");
+        const std::string format = FormatOption(inv, {"text", "csv"});
         LedgerFolder folder(FolderOption(inv), &io.err);
         WriteOutput(inv, io, TotalsTable(folder, format == "csv" ? TotalsFormat::Csv : TotalsFormat::Text, time));
         return ExitOk;
     }
     const auto by = GroupingFromWord(inv.Option("by"));
     if (!by) throw UsageError("--by must be month, year, model, tail, class or role");
-    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const std::string format = FormatOption(inv, {"text", "csv", "json"});
     const Period period = PeriodOption(inv, io);
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
+    ReportLog log(inv, io);
     const GroupedFormat f = format == "csv"    ? GroupedFormat::Csv
                             : format == "json" ? GroupedFormat::Json
                                                : GroupedFormat::Text;
-    WriteOutput(inv, io, GroupedTotalsText(BuildGroupedTotals(folder, roles, *by, period), titles, f, time));
+    WriteOutput(inv, io,
+                GroupedTotalsText(BuildGroupedTotals(log.folder, log.roles, *by, period), log.titles, f, time));
     return ExitOk;
 }
 
@@ -82,10 +107,8 @@ int RunReport(const Invocation& inv, LedgerIo& io) {
     constexpr double MmPerPoint = 25.4 / 72;
     q.pageWidthMm = paper.sheet.size.width * MmPerPoint;
     q.pageHeightMm = paper.sheet.size.height * MmPerPoint;
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
-    WriteOutput(inv, io, HtmlReport(folder, titles, roles, q));
+    ReportLog log(inv, io);
+    WriteOutput(inv, io, HtmlReport(log.folder, log.titles, log.roles, q));
     return ExitOk;
 }
 
@@ -99,14 +122,11 @@ int RunProgress(const Invocation& inv, LedgerIo& io) {
     if (!rating)
         throw UsageError("\"" + inv.operands.front() +
                          "\" is no rating: private, instrument, commercial, atp, easa-ppl or easa-sep");
-    const std::string format = inv.Option("format", "text");
-    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const std::string format = FormatOption(inv, {"text", "json"});
     const TimeFormat time = TimeOption(inv);
     const Date on = OnOption(inv, io);
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
-    const ProgressReport report = BuildProgress(folder, titles, roles, *rating, on);
+    ReportLog log(inv, io);
+    const ProgressReport report = BuildProgress(log.folder, log.titles, log.roles, *rating, on);
     WriteOutput(inv, io, format == "json" ? ProgressJson(report) : ProgressText(report, time));
     return ExitOk;
 }
@@ -126,41 +146,33 @@ int RunCurrency(const Invocation& inv, LedgerIo& io) {
 }
 
 int RunStatus(const Invocation& inv, LedgerIo& io) {
-    const std::string format = inv.Option("format", "text");
-    if (format != "text" && format != "json") throw UsageError("--format must be text or json");
+    const std::string format = FormatOption(inv, {"text", "json"});
     const TimeFormat time = TimeOption(inv);
     const Date on = OnOption(inv, io);
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
-    const StatusReport report = BuildStatus(folder, titles, roles, on, time);
+    ReportLog log(inv, io);
+    const StatusReport report = BuildStatus(log.folder, log.titles, log.roles, on, time);
     WriteOutput(inv, io, format == "json" ? StatusJson(report) : StatusText(report));
     return ExitOk;
 }
 
 int RunExperience(const Invocation& inv, LedgerIo& io) {
-    const std::string format = inv.Option("format", "text");
-    if (format != "text" && format != "csv" && format != "json") throw UsageError("--format must be text, csv or json");
+    const std::string format = FormatOption(inv, {"text", "csv", "json"});
     const TimeFormat time = TimeOption(inv);
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
+    ReportLog log(inv, io);
     const ExperienceFormat f = format == "csv"    ? ExperienceFormat::Csv
                                : format == "json" ? ExperienceFormat::Json
                                                   : ExperienceFormat::Text;
-    WriteOutput(inv, io, ExperienceTable(ExperienceRows(folder, roles), f, time));
+    WriteOutput(inv, io, ExperienceTable(ExperienceRows(log.folder, log.roles), f, time));
     return ExitOk;
 }
 
 int RunCheck(const Invocation& inv, LedgerIo& io) {
     std::vector<int> years = YearOperands(inv);
-    LedgerFolder folder(FolderOption(inv), &io.err);
-    const TitleSet titles = folder.Titles();
-    const LogRoles roles = LoadRoles(folder, titles);
-    if (inv.operands.empty()) years = folder.Years();
+    ReportLog log(inv, io);
+    if (inv.operands.empty()) years = log.folder.Years();
     int found = 0;
     StreamOutput(inv, io, [&](std::ostream& out) {
-        found = CheckLog(folder, titles, roles, years, [&](const Finding& f) { WriteFinding(out, f); });
+        found = CheckLog(log.folder, log.titles, log.roles, years, [&](const Finding& f) { WriteFinding(out, f); });
     });
     return found == 0 ? ExitOk : ExitFailed;
 }

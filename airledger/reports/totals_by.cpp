@@ -51,11 +51,7 @@ double SessionTime(const Flight& f) {
 
 std::string Key(const Flight& f, Grouping by) {
     switch (by) {
-    case Grouping::Month: {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d-%02d", f.date->year, f.date->month);
-        return buf;
-    }
+    case Grouping::Month: return MonthText(MonthIndex(*f.date));
     case Grouping::Year: return std::to_string(f.date->year);
     case Grouping::Model: return f.text[5].empty() ? "(no make & model)" : f.text[5];
     case Grouping::Tail: return f.text[6].empty() ? "(no tail)" : f.text[6];
@@ -144,7 +140,7 @@ std::optional<Period> LastPeriod(std::string_view text, const Date& today) {
         p.from = AddDays(today, -(n - 1));
     } else if (unit == 'm') {
         // The day after the same day N months before.
-        const int index = today.year * 12 + today.month - 1 - n;
+        const int index = MonthIndex(today) - n;
         Date d{index / 12, index % 12 + 1, today.day};
         while (!IsValidDate(d.year, d.month, d.day)) --d.day;
         p.from = AddDays(d, 1);
