@@ -52,6 +52,9 @@ TEST(LedgerCommandLine, HelpUsageAndFailures) {
         {{"totals", "-h"}, ExitOk, "Usage: airledger totals", ""},
         {{"currency", "--help"}, ExitOk, "Usage: airledger currency --column", ""},
         {{"plot"}, ExitUsage, "", "airledger: unknown command \"plot\"\nTry 'airledger --help'.\n"},
+        {{"--format", "json", "export"}, ExitUsage, "",
+         "airledger: --format is an option of a command: put it after the command, as in 'airledger export --format json'\n"
+         "Try 'airledger --help'.\n"},
         {{"export", "--format", "xml"}, ExitUsage, "", "airledger: --format must be csv, json, myflightbook or foreflight\nTry 'airledger export --help'.\n"},
         {{"export", "88"}, ExitUsage, "",
          "airledger: a year is four digits from 1901 to 2099, not \"88\"\nTry 'airledger export --help'.\n"},
@@ -153,9 +156,16 @@ TEST(LedgerCommandLine, OptionParsing) {
         {{"totals", "--paper=a4"}, "unrecognized option '--paper' (totals)"},
         {{"status", "--to", "x"}, "unrecognized option '--to' (status)"},
         {{"prints", "--output=x.pdf"}, "unrecognized option '--output' (prints)"},
-        {{"--format", "json", "export"}, "unrecognized option '--format'"},
+        // A command's option before the command word: where it goes, with the
+        // words given after the command named (else the first that takes it).
+        {{"--format", "json", "export"}, "--format is an option of a command: put it after the command, as in 'airledger export --format json'"},
+        {{"-o", "x", "export"}, "-o is an option of a command: put it after the command, as in 'airledger export -o x'"},
+        {{"--dir", "d", "--fo=csv", "1988", "totals"}, "--format is an option of a command: put it after the command, as in 'airledger totals --format csv'"},
+        {{"--dry-run", "import", "f.csv"}, "--dry-run is an option of a command: put it after the command, as in 'airledger import --dry-run'"},
+        {{"--format", "json", "backup"}, "--format is an option of a command: put it after the command, as in 'airledger export --format json'"},
+        {{"--format", "$(x)", "export"}, "--format is an option of a command: put it after the command, as in 'airledger export --format FORMAT'"},
         {{"--o", "x", "export"}, "unrecognized option '--o'"},
-        {{"-o", "x", "export"}, "unrecognized option '-o'"},
+        {{"--bogus", "--format", "json", "export"}, "unrecognized option '--bogus'"},
         {{"totals", "--format"}, "option '--format' requires an argument (totals)"},
         {{"export", "-o"}, "option '-o' requires an argument (export)"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},

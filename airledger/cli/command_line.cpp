@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "airledger/log/ledger_folder.h"
 #include "command_options.h"
@@ -65,6 +67,74 @@ std::string OptionLine(const OptionSpec& o) {
     return left + o.help + "\n";
 }
 
+// The option of some command that --given (a name, or an unique
+// abbreviation of one) or -given names, if any.
+const OptionSpec* CommandOptionOf(bool isLong, const std::string& given) {
+    const OptionSpec* found = nullptr;
+    bool ambiguous = false;
+    for (const Command& c : LedgerCommands())
+        for (const OptionSpec& o : c.options) {
+            if (isLong ? o.name == given : o.shortName == given[0]) return &o;
+            if (isLong && std::string(o.name).rfind(given, 0) == 0) {
+                ambiguous = ambiguous || (found && std::string(found->name) != o.name);
+                found = &o;
+            }
+        }
+    return ambiguous ? nullptr : found;
+}
+
+// A word the shell gives back as it is: shown in an example, anything else
+// is shown as the placeholder of its value.
+bool PlainWord(const std::string& word) {
+    return !word.empty() && word.find_first_not_of(
+                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789_/.,:+=@%-") == std::string::npos;
+}
+
+// A command's option given before the command word ("airledger --format
+// json export"), which only the program's own options may stand before:
+// the message that says where it goes, with the words given moved after the
+// command (the one named, else the first that takes the option). Nothing
+// when the first option the program does not take is no command's either.
+std::optional<std::string> MisplacedOption(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--" || word.size() < 2 || word[0] != '-') return std::nullopt;
+        const bool isLong = word[1] == '-';
+        const std::string given = isLong ? word.substr(2, word.find('=') - 2) : word.substr(1, 1);
+        const auto own = std::find_if(CommonOptionRows, std::end(CommonOptionRows), [&](const OptionSpec& o) {
+            return isLong ? std::string(o.name).rfind(given, 0) == 0 : o.shortName == given[0];
+        });
+        if (own != std::end(CommonOptionRows)) {
+            if (own->value && word.find('=') == std::string::npos && (isLong || word.size() == 2)) ++i;
+            continue;
+        }
+        const OptionSpec* option = CommandOptionOf(isLong, given);
+        if (!option) return std::nullopt;
+        const std::string shown = isLong ? std::string("--") + option->name : word.substr(0, 2);
+        std::size_t next = i + 1;
+        std::string value;
+        if (option->value) {
+            if (isLong && word.find('=') != std::string::npos) value = word.substr(word.find('=') + 1);
+            else if (!isLong && word.size() > 2) value = word.substr(2);
+            else if (next < args.size()) value = args[next++];
+            if (!PlainWord(value)) value = option->value;
+        }
+        auto takes = [&](const Command& c) {
+            return std::any_of(c.options.begin(), c.options.end(),
+                               [&](const OptionSpec& o) { return std::string(o.name) == option->name; });
+        };
+        const Command* command = nullptr;
+        for (std::size_t k = next; k < args.size() && !command; ++k)
+            if (const Command* c = FindCommand(args[k]); c && takes(*c)) command = c;
+        for (const Command& c : LedgerCommands())
+            if (!command && takes(c)) command = &c;
+        return shown + " is an option of a command: put it after the command, as in 'airledger " + command->name + " " +
+               shown + (value.empty() ? "" : " " + value) + "'";
+    }
+    return std::nullopt;
+}
+
 std::string CommandLine(const std::string& name, const std::string& text) {
     std::string left = "  " + name;
     left += left.size() < 23 ? std::string(23 - left.size(), ' ') : "\n" + std::string(23, ' ');
@@ -87,7 +157,7 @@ Invocation ParseLedgerArguments(const std::vector<std::string>& args) {
         lead =
             ParseLeadingOptions(args, top, [&](int code, const std::string& value) { Record(inv, top, code, value); });
     } catch (const OptionError& e) {
-        throw UsageError(e.what());
+        throw UsageError(MisplacedOption(args).value_or(e.what()));
     }
     if (lead.next == args.size()) return inv;
     inv.command = args[lead.next];
