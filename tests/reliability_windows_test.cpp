@@ -22,6 +22,9 @@
 #include <thread>
 
 #include "airbook/airbook.h"
+#include "airledger/log/ledger_folder.h"
+#include "airledger/log/roles.h"
+#include "airledger/log/roles_file.h"
 #include "airtitle/airtitle.h"
 #include "centlog.h"
 #include "support/airledger_fixtures.h"
@@ -495,6 +498,103 @@ TEST(Crash, TheNextStartRemovesWhatKilledWorkLeft) {
         next.Wait();
         EXPECT_EQ(Temporaries(d), std::vector<std::string>{".LOG1999.LGG.tmp-HeLd01"});
         ::close(held);
+    }
+}
+
+// `roles --write` killed before each file operation after the folder is
+// opened (reading the titles and the roles in force, writing the starting
+// file, also between its rename and the flush of the folder after it)
+// leaves the roles file as it was (none, or the pilot's own, which --write
+// never replaces) or the new one whole. The next start of a command removes
+// the temporary file the kill left, and --write then writes the file a run
+// that was not cut short writes.
+TEST(Crash, ARolesFileWriteKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
+    // The command's steps once its folder is open.
+    auto writeRoles = [](const TempDir& d, FileFaults* faults) {
+        ledger::LedgerFolder folder(d.Path());
+        folder.Dir().SetFaults(faults);
+        const TitleSet titles = folder.Titles();
+        const ledger::LogRoles roles = ledger::LoadRoles(folder, titles);
+        ledger::WriteStartingRolesFile(folder, roles, titles);
+    };
+    struct KillAt : FileFaults {
+        std::size_t at, n = 0;
+        explicit KillAt(std::size_t k) : at(k) {}
+        int Check(FileOp, const std::string&) override {
+            if (++n == at) ::raise(SIGKILL);
+            return 0;
+        }
+    };
+    const std::optional<std::string> pilots = "column 16 none\n";
+    for (const std::optional<std::string>& old : {std::optional<std::string>(), pilots}) {
+        SCOPED_TRACE(old ? "the pilot's roles file" : "no roles file");
+        auto folder = [&old](const TempDir& d) {
+            LogBook(d);
+            if (old) d.Write(ledger::RolesFileName, *old);
+        };
+        std::vector<FileEvent> steps;
+        Folder whole;
+        {
+            TempDir d;
+            folder(d);
+            NthFileFault count;
+            try {
+                writeRoles(d, &count);
+                EXPECT_FALSE(old) << "the pilot's file was replaced";
+            } catch (const ledger::LedgerError& e) {
+                EXPECT_TRUE(old) << e.what();
+            }
+            steps = count.Events();
+            whole = Snapshot(d);
+        }
+        ASSERT_NE(whole.count(ledger::RolesFileName), 0u);
+        int killedWithATemporary = 0;
+        for (std::size_t k = 1; k <= steps.size(); ++k) {
+            SCOPED_TRACE("killed before step " + std::to_string(k) + ": " + OpName(steps[k - 1].op) + " " +
+                         steps[k - 1].name);
+            TempDir d;
+            folder(d);
+            const Folder before = Snapshot(d);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KillAt kill(k);
+                try {
+                    writeRoles(d, &kill);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+            // Every file as before or as the whole run leaves it; only the
+            // temporary file of the write besides.
+            Folder killed = Snapshot(d);
+            for (const std::string& name : Temporaries(d)) {
+                EXPECT_EQ(name.rfind(std::string(".") + ledger::RolesFileName + ".tmp-", 0), 0u) << name;
+                killed.erase(name);
+                ++killedWithATemporary;
+            }
+            EXPECT_TRUE(EachFileOneOf({&before, &whole}, killed));
+
+            // The next start: the roles in force, read back; no temporary left.
+            const LedgerOutcome next = RunLedgerOn(d, {"roles"});
+            EXPECT_EQ(next.status, 0) << next.err;
+            EXPECT_EQ(Temporaries(d), std::vector<std::string>{});
+            // A write cut short before its rename is made again whole.
+            if (!d.Read(ledger::RolesFileName)) {
+                const LedgerOutcome again = RunLedgerOn(d, {"roles", "--write"});
+                EXPECT_EQ(again.status, 0) << again.err;
+            }
+            EXPECT_EQ(Snapshot(d), whole);
+        }
+        // A write has steps with its temporary file in place, or the test
+        // would show nothing of the sweep.
+        if (!old) {
+            EXPECT_GT(killedWithATemporary, 0);
+        }
     }
 }
 
