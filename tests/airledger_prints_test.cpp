@@ -362,14 +362,6 @@ TEST(LedgerPrints, AConversionCutShortAtAnyStepEndsAsOneThatWasNot) {
     for (const auto& e : steps) renames += e.op == FileOp::Rename;
     EXPECT_GE(renames, 5);  // the record of what is written, three PDFs, the state file
 
-    struct KillAt : FileFaults {
-        std::size_t at, n = 0;
-        explicit KillAt(std::size_t k) : at(k) {}
-        int Check(FileOp, const std::string&) override {
-            if (++n == at) ::raise(SIGKILL);
-            return 0;
-        }
-    };
     for (std::size_t k = 1; k <= steps.size(); ++k) {
         SCOPED_TRACE("killed before step " + std::to_string(k) + ": " + test::OpName(steps[k - 1].op) + " " +
                      steps[k - 1].name);
@@ -378,7 +370,7 @@ TEST(LedgerPrints, AConversionCutShortAtAnyStepEndsAsOneThatWasNot) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            KillAt kill(k);
+            test::KillAtFileOp kill(k);
             PrintsOptions killed = options;
             killed.faults = &kill;
             try {

@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "airbook/airbook.h"
-#include "airledger/log/ledger_folder.h"
+#include "airledger/cli/command_line.h"
 #include "airledger/log/roles.h"
-#include "airledger/log/roles_file.h"
 #include "airtitle/airtitle.h"
 #include "centlog.h"
 #include "support/airledger_fixtures.h"
@@ -501,7 +501,7 @@ TEST(Crash, TheNextStartRemovesWhatKilledWorkLeft) {
     }
 }
 
-// `roles --write` killed before each file operation after the folder is
+// `roles --write` killed before each file operation after its folder is
 // opened (reading the titles and the roles in force, writing the starting
 // file, also between its rename and the flush of the folder after it)
 // leaves the roles file as it was (none, or the pilot's own, which --write
@@ -509,21 +509,12 @@ TEST(Crash, TheNextStartRemovesWhatKilledWorkLeft) {
 // the temporary file the kill left, and --write then writes the file a run
 // that was not cut short writes.
 TEST(Crash, ARolesFileWriteKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
-    // The command's steps once its folder is open.
+    // The command, its steps from its folder's opening on through `faults`.
     auto writeRoles = [](const TempDir& d, FileFaults* faults) {
-        ledger::LedgerFolder folder(d.Path());
-        folder.Dir().SetFaults(faults);
-        const TitleSet titles = folder.Titles();
-        const ledger::LogRoles roles = ledger::LoadRoles(folder, titles);
-        ledger::WriteStartingRolesFile(folder, roles, titles);
-    };
-    struct KillAt : FileFaults {
-        std::size_t at, n = 0;
-        explicit KillAt(std::size_t k) : at(k) {}
-        int Check(FileOp, const std::string&) override {
-            if (++n == at) ::raise(SIGKILL);
-            return 0;
-        }
+        std::ostringstream out, err;
+        ledger::LedgerIo io{out, err, [] { return ledger::Date{1989, 1, 10}; }, false};
+        io.faults = faults;
+        return ledger::RunLedger({"roles", "--write", "--dir", d.Path()}, io);
     };
     const std::optional<std::string> pilots = "column 16 none\n";
     for (const std::optional<std::string>& old : {std::optional<std::string>(), pilots}) {
@@ -538,12 +529,8 @@ TEST(Crash, ARolesFileWriteKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
             TempDir d;
             folder(d);
             NthFileFault count;
-            try {
-                writeRoles(d, &count);
-                EXPECT_FALSE(old) << "the pilot's file was replaced";
-            } catch (const ledger::LedgerError& e) {
-                EXPECT_TRUE(old) << e.what();
-            }
+            // Written, or the pilot's file kept (status 1).
+            EXPECT_EQ(writeRoles(d, &count), old ? 1 : 0);
             steps = count.Events();
             whole = Snapshot(d);
         }
@@ -558,11 +545,8 @@ TEST(Crash, ARolesFileWriteKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                KillAt kill(k);
-                try {
-                    writeRoles(d, &kill);
-                } catch (...) {
-                }
+                KillAtFileOp kill(k);
+                writeRoles(d, &kill);
                 ::_exit(0);
             }
             int status = 0;

@@ -42,7 +42,7 @@ struct LedgerIo {
     std::function<Date()> today;
     bool outIsTerminal = false;                                   // a PDF is not sent to a terminal
     std::function<Moment()> now = SystemNow;                      // the date and time in one reading
-    FileFaults* faults = nullptr;                                 // a test's fault layer (backup's kill tests)
+    FileFaults* faults = nullptr;                                 // a test's fault layer (kill tests of backup, roles --write)
     std::optional<std::string> environmentFolder = std::nullopt;  // AIRLEDGER_DIR, when set
 };
 

@@ -9,6 +9,7 @@ namespace air::ledger {
 
 int RunRoles(const Invocation& inv, LedgerIo& io) {
     LedgerFolder folder(FolderOption(inv), &io.err);
+    folder.Dir().SetFaults(io.faults);
     const TitleSet titles = folder.Titles();
     const LogRoles roles = LoadRoles(folder, titles);
     if (inv.Has("write")) {

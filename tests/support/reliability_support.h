@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,6 +59,20 @@ private:
     int failAt_;
     int err_;
     std::vector<FileEvent> events_;
+};
+
+// Lets every file operation run and kills the process (SIGKILL: a window
+// closed, the power gone) before the `at`-th one, counting from 1.
+class KillAtFileOp : public FileFaults {
+public:
+    explicit KillAtFileOp(std::size_t at) : at_(at) {}
+    int Check(FileOp, const std::string&) override {
+        if (++seen_ == at_) ::raise(SIGKILL);
+        return 0;
+    }
+
+private:
+    std::size_t at_, seen_ = 0;
 };
 
 // What a FaultyPrinter took and how it is to fail.
