@@ -5,9 +5,7 @@
 
 namespace {
 
-constexpr char Help[] =
-    "Usage: airtitle [--dir DIR] [--help] [--version]\n"
-    "\n"
+constexpr char About[] =
     "The titles of the log-book: the pilot's name and identification line, the\n"
     "titles of the 24 count, hour and cost columns, and the totals carried\n"
     "forward from the years before the log. On leaving it saves them and\n"
@@ -15,17 +13,9 @@ constexpr char Help[] =
     "\n"
     "It works in the log-book folder: LOGTITLE.LGG (the titles; it does not\n"
     "start without it), CENTURY.LGG (record 1 holds the carried-forward\n"
-    "totals) and LPT1 (the printer).\n"
-    "\n"
-    "Options:\n"
-    "  --dir DIR              the log-book folder (default: $AIRLEDGER_DIR, else\n"
-    "                         the current directory)\n"
-    "  -h, --help             this help\n"
-    "  --version              the version and the licence\n"
-    "\n"
-    "Keys: arrows, Home, Tab, Enter, Backspace, End or Esc (save and leave).\n"
-    "\n";
+    "totals) and LPT1 (the printer).\n";
+constexpr char Keys[] = "Keys: arrows, Home, Tab, Enter, Backspace, End or Esc (save and leave).\n";
 
 }  // namespace
 
-int main(int argc, char** argv) { return air::RunOnHost(argc, argv, {"airtitle", Help, air::RunAirtitle}); }
+int main(int argc, char** argv) { return air::RunOnHost(argc, argv, {"airtitle", About, Keys, air::RunAirtitle}); }

@@ -76,7 +76,7 @@ HostArguments AnswerArguments(const HostProgram& program, const std::vector<std:
         return answer;
     }
     if (help) {
-        out << program.help;
+        out << HelpText(program);
         if (const auto titles = InstalledTitlesFile()) out << "A first titles file to copy: " << *titles << "\n";
         out << "The manual: man " << program.name << ".\n";
         answer.exitStatus = 0;
@@ -131,6 +131,19 @@ std::optional<std::string> TitlesFileHint(const std::string& program, const std:
         program + ": cannot read the titles file LOGTITLE.LGG in " + storage::VisibleText(where) + ": " + why;
     if (installedTitles) line += "; the first titles file is " + *installedTitles;
     return line;
+}
+
+std::string HelpText(const HostProgram& program) {
+    std::string text = std::string("Usage: ") + program.name + " [--dir DIR] [--help] [--version]\n\n";
+    text += program.about;
+    text += "\nOptions:\n";
+    text += std::string("  --dir DIR              the log-book folder (default: $") + FolderVariable + ", else\n";
+    text +=
+        "                         the current directory)\n"
+        "  -h, --help             this help\n"
+        "  --version              the version and the licence\n"
+        "\n";
+    return text + program.keys + "\n";
 }
 
 std::string TryHelpLine(const std::string& program) { return "Try '" + program + " --help'.\n"; }

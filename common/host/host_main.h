@@ -15,10 +15,15 @@
 namespace air {
 
 struct HostProgram {
-    const char* name;  // "airbook"
-    const char* help;  // what --help prints
+    const char* name;   // "airbook"
+    const char* about;  // what --help says of the program, between the usage and the options
+    const char* keys;   // what --help says of the keys, after the options
     std::function<void(Machine&)> run;
 };
+
+// What --help prints: the usage, `about`, the options (--dir, --help,
+// --version) and `keys`.
+std::string HelpText(const HostProgram& program);
 
 // Answers --help and --version, refuses any other argument (status 2), or
 // runs the program; returns the process exit status.
