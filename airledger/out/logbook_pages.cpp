@@ -5,10 +5,6 @@
 // the totals carried into the year.
 #include "airledger/out/logbook_pages.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,8 +16,8 @@
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
-#include "airledger/out/page_drawer.h"
-#include "airledger/out/pdf_document.h"
+#include "airledger/out/page_drawer_cairo.h"
+#include "airledger/out/page_drawer_pdf.h"
 #include "airledger/out/pdf_render.h"
 #include "airledger/reports/check.h"
 #include "centlog.h"
@@ -220,19 +216,6 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
 
     const std::optional<std::string> font = FindMonospaceFont();
     if (!font) throw LedgerError("the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)");
-    PagesResult result;
-    PdfDocument document(pageWidth, pageHeight, "Pilot logbook");
-    cairo_t* cr = document.Cairo();
-    // The face from its file, as the printouts' PDF opens it: the font
-    // is not looked up by name at drawing time.
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(font->c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, 0);
-    const std::unique_ptr<cairo_font_face_t, decltype(&cairo_font_face_destroy)> face(
-        cairo_ft_font_face_create_for_pattern(pattern), &cairo_font_face_destroy);
-    FcPatternDestroy(pattern);
-    cairo_set_font_face(cr, face.get());
-    PageDrawer d(cr);
     const std::string pilot = Cp437ToUtf8(Trimmed(titles.pilotName));
     const std::string pilotId = Cp437ToUtf8(Trimmed(titles.pilotId));
 
@@ -280,111 +263,126 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     for (int year : years)
         bookPages += pagesOf(ReadFlights(folder, nullptr, year).value_or(std::vector<Flight>{}).size());
 
-    for (int year : years) {
-        const auto flights = ReadFlights(folder, &roles, year);
-        if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-        const std::vector<Flight>& lines = *flights;
-        std::vector<Values> values(lines.size());
-        for (std::size_t n = 0; n < lines.size(); ++n) values[n] = ValuesOf(lines[n]);
-        std::vector<double> previous(cols.size());
-        for (int before = 1900; before < year; ++before) {
-            const auto file = yearSums.find(before);
-            if (before > 1900 && file != yearSums.end()) {
-                for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += file->second[i];
-                continue;
-            }
-            const Values record = CenturyRecordOf(century, before);
-            const YearRoles beforeRoles = RolesOfYear(roles, before);
-            for (std::size_t i = 0; i < cols.size(); ++i)
-                if (cols[i].numeric) previous[i] += cols[i].value(record, beforeRoles);
-        }
-        const int pageCount = pagesOf(lines.size());
-        for (int page = 0; page < pageCount; ++page) {
-            ++result.pages;
-            double y = Margin + 10;
-            d.Text(Margin, y,
-                   "PILOT LOGBOOK   " + pilot + (pilotId.empty() ? "" : "   " + pilotId) + "   " +
-                       std::to_string(year) + "   page " + std::to_string(result.pages) + " of " +
-                       std::to_string(bookPages),
-                   9);
-            y += 12;
-            const double tableTop = y;
-            // Headings, two lines where a heading has a blank.
-            double x = Margin;
-            for (const PageColumn& c : cols) {
-                const std::size_t blank = c.heading.find(' ');
-                if (blank != std::string::npos) {
-                    d.Heading(x, y + 8, c.heading.substr(0, blank), HeadingSize, c.width);
-                    d.Heading(x, y + 15, c.heading.substr(blank + 1), HeadingSize, c.width);
-                } else {
-                    d.Heading(x, y + 12, c.heading, HeadingSize, c.width);
+    // The pages, drawn by `d`; the number of pages drawn.
+    auto draw = [&](PageDrawer& d) {
+        int drawn = 0;
+        for (int year : years) {
+            const auto flights = ReadFlights(folder, &roles, year);
+            if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+            const std::vector<Flight>& lines = *flights;
+            std::vector<Values> values(lines.size());
+            for (std::size_t n = 0; n < lines.size(); ++n) values[n] = ValuesOf(lines[n]);
+            std::vector<double> previous(cols.size());
+            for (int before = 1900; before < year; ++before) {
+                const auto file = yearSums.find(before);
+                if (before > 1900 && file != yearSums.end()) {
+                    for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += file->second[i];
+                    continue;
                 }
-                x += c.width;
+                const Values record = CenturyRecordOf(century, before);
+                const YearRoles beforeRoles = RolesOfYear(roles, before);
+                for (std::size_t i = 0; i < cols.size(); ++i)
+                    if (cols[i].numeric) previous[i] += cols[i].value(record, beforeRoles);
             }
-            y += 20;
-            d.Rule(Margin, tableTop, pageWidth - Margin, 0.8);
-            d.Rule(Margin, y, pageWidth - Margin, 0.8);
-            std::vector<double> sums(cols.size());
-            const std::size_t first = static_cast<std::size_t>(page * perPage);
-            for (int k = 0; k < perPage; ++k) {
-                const std::size_t n = first + static_cast<std::size_t>(k);
-                x = Margin;
-                if (n < lines.size()) {
-                    for (std::size_t i = 0; i < cols.size(); ++i) {
-                        const PageColumn& c = cols[i];
-                        if (c.numeric) {
-                            const double v = LineValue(c, lines[n], values[n]);
-                            sums[i] += v;
-                            d.Text(x, y + 10, Cell(c, v, options.hours, false), FontSize, true, c.width);
-                        } else {
-                            d.Text(x, y + 10, LineText(c, lines[n]), FontSize);
-                        }
-                        x += c.width;
-                    }
-                }
-                y += RowHeight;
-                d.Rule(Margin, y, pageWidth - Margin, 0.3);
-            }
-            d.Rule(Margin, y, pageWidth - Margin, 0.8);
-            const double linesBottom = y;
-            // The three total rows, their label over the text columns before
-            // the first number.
-            const std::vector<double>* rowsOf[3] = {&sums, &previous, nullptr};
-            const char* labels[3] = {"Total this page", "Total from previous pages", "Total time"};
-            for (int t = 0; t < 3; ++t) {
-                d.Text(Margin, y + 10, labels[t], FontSize);
-                x = Margin;
-                for (std::size_t i = 0; i < cols.size(); ++i) {
-                    const PageColumn& c = cols[i];
-                    if (c.numeric) {
-                        const double v = rowsOf[t] ? (*rowsOf[t])[i] : sums[i] + previous[i];
-                        d.Text(x, y + 10, Cell(c, v, options.hours, true), FontSize, true, c.width);
+            const int pageCount = pagesOf(lines.size());
+            for (int page = 0; page < pageCount; ++page) {
+                ++drawn;
+                double y = Margin + 10;
+                d.Text(Margin, y,
+                       "PILOT LOGBOOK   " + pilot + (pilotId.empty() ? "" : "   " + pilotId) + "   " +
+                           std::to_string(year) + "   page " + std::to_string(drawn) + " of " +
+                           std::to_string(bookPages),
+                       9);
+                y += 12;
+                const double tableTop = y;
+                // Headings, two lines where a heading has a blank.
+                double x = Margin;
+                for (const PageColumn& c : cols) {
+                    const std::size_t blank = c.heading.find(' ');
+                    if (blank != std::string::npos) {
+                        d.Heading(x, y + 8, c.heading.substr(0, blank), HeadingSize, c.width);
+                        d.Heading(x, y + 15, c.heading.substr(blank + 1), HeadingSize, c.width);
+                    } else {
+                        d.Heading(x, y + 12, c.heading, HeadingSize, c.width);
                     }
                     x += c.width;
                 }
-                y += RowHeight;
-                d.Rule(Margin, y, pageWidth - Margin, t == 2 ? 0.8 : 0.3);
+                y += 20;
+                d.Rule(Margin, tableTop, pageWidth - Margin, 0.8);
+                d.Rule(Margin, y, pageWidth - Margin, 0.8);
+                std::vector<double> sums(cols.size());
+                const std::size_t first = static_cast<std::size_t>(page * perPage);
+                for (int k = 0; k < perPage; ++k) {
+                    const std::size_t n = first + static_cast<std::size_t>(k);
+                    x = Margin;
+                    if (n < lines.size()) {
+                        for (std::size_t i = 0; i < cols.size(); ++i) {
+                            const PageColumn& c = cols[i];
+                            if (c.numeric) {
+                                const double v = LineValue(c, lines[n], values[n]);
+                                sums[i] += v;
+                                d.Text(x, y + 10, Cell(c, v, options.hours, false), FontSize, true, c.width);
+                            } else {
+                                d.Text(x, y + 10, LineText(c, lines[n]), FontSize);
+                            }
+                            x += c.width;
+                        }
+                    }
+                    y += RowHeight;
+                    d.Rule(Margin, y, pageWidth - Margin, 0.3);
+                }
+                d.Rule(Margin, y, pageWidth - Margin, 0.8);
+                const double linesBottom = y;
+                // The three total rows, their label over the text columns before
+                // the first number.
+                const std::vector<double>* rowsOf[3] = {&sums, &previous, nullptr};
+                const char* labels[3] = {"Total this page", "Total from previous pages", "Total time"};
+                for (int t = 0; t < 3; ++t) {
+                    d.Text(Margin, y + 10, labels[t], FontSize);
+                    x = Margin;
+                    for (std::size_t i = 0; i < cols.size(); ++i) {
+                        const PageColumn& c = cols[i];
+                        if (c.numeric) {
+                            const double v = rowsOf[t] ? (*rowsOf[t])[i] : sums[i] + previous[i];
+                            d.Text(x, y + 10, Cell(c, v, options.hours, true), FontSize, true, c.width);
+                        }
+                        x += c.width;
+                    }
+                    y += RowHeight;
+                    d.Rule(Margin, y, pageWidth - Margin, t == 2 ? 0.8 : 0.3);
+                }
+                // The text columns before the first number end above the total
+                // rows, which write their label across them.
+                x = Margin;
+                bool beforeNumbers = true;
+                for (const PageColumn& c : cols) {
+                    beforeNumbers = beforeNumbers && !c.numeric;
+                    d.Upright(x, tableTop, beforeNumbers && x > Margin ? linesBottom : y);
+                    x += c.width;
+                }
+                d.Upright(pageWidth - Margin, tableTop, y);
+                // The pilot's signature under the page.
+                y += 28;
+                d.Text(Margin, y, "I certify that the entries on this page are true.", 7);
+                d.Text(pageWidth / 2, y, "Pilot's signature", 7);
+                d.Rule(pageWidth / 2 + 76, y + 1, pageWidth - Margin, 0.8);
+                for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += sums[i];
+                d.ShowPage();
             }
-            // The text columns before the first number end above the total
-            // rows, which write their label across them.
-            x = Margin;
-            bool beforeNumbers = true;
-            for (const PageColumn& c : cols) {
-                beforeNumbers = beforeNumbers && !c.numeric;
-                d.Upright(x, tableTop, beforeNumbers && x > Margin ? linesBottom : y);
-                x += c.width;
-            }
-            d.Upright(pageWidth - Margin, tableTop, y);
-            // The pilot's signature under the page.
-            y += 28;
-            d.Text(Margin, y, "I certify that the entries on this page are true.", 7);
-            d.Text(pageWidth / 2, y, "Pilot's signature", 7);
-            d.Rule(pageWidth / 2 + 76, y + 1, pageWidth - Margin, 0.8);
-            for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += sums[i];
-            cairo_show_page(cr);
         }
+        return drawn;
+    };
+    // Written by airledger itself where every text is plain, else by cairo.
+    PagesResult result;
+    try {
+        PdfPageDrawer d(pageWidth, pageHeight, "Pilot logbook", *font);
+        result.pages = draw(d);
+        result.pdf = d.Finish();
+    } catch (const NotPlainText&) {
+        CairoPageDrawer d(pageWidth, pageHeight, "Pilot logbook", *font);
+        result.pages = draw(d);
+        result.pdf = d.Finish();
     }
-    result.pdf = document.Finish();
     return result;
 }
 

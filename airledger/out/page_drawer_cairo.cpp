@@ -1,25 +1,31 @@
-// Gathering the texts and rules of a logbook page. A PDF page costs time for
-// each drawing operation on it (it is analysed operation by operation when
-// it is shown) and for each text laid out through the font, so texts are
-// gathered into glyph runs and laid out from a table of the glyphs already
-// met: the face is monospaced and draws each character with one glyph, so
-// a text's glyphs are its characters' glyphs one advance apart, the very
-// positions cairo's own layout gives.
-#include "airledger/out/page_drawer.h"
+// Gathering the texts and rules of a logbook page for cairo. A PDF page
+// costs time for each drawing operation on it (it is analysed operation by
+// operation when it is shown) and for each text laid out through the font,
+// so texts are gathered into glyph runs and laid out from a table of the
+// glyphs already met: the face is monospaced and draws each character with
+// one glyph, so a text's glyphs are its characters' glyphs one advance
+// apart, the very positions cairo's own layout gives.
+#include "airledger/out/page_drawer_cairo.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 
 namespace air::ledger {
 
-namespace {
-
-// A point as cairo keeps the current point, in 24.8 fixed point rounded to
-// nearest (ties to even): a text shown at (x, y) starts there.
 double FixedPoint(double v) { return std::nearbyint(v * 256.0) / 256.0; }
 
-// The code point at s[i] and its length in bytes; 0 bytes when the bytes
-// there are not UTF-8.
-char32_t Decode(const std::string& s, std::size_t i, int& length) {
+FontFace FaceOfFile(const std::string& fontFile) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(fontFile.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, 0);
+    FontFace face(cairo_ft_font_face_create_for_pattern(pattern), &cairo_font_face_destroy);
+    FcPatternDestroy(pattern);
+    return face;
+}
+
+char32_t DecodeUtf8(const std::string& s, std::size_t i, int& length) {
     const auto b = static_cast<unsigned char>(s[i]);
     int extra = 0;
     char32_t c = b;
@@ -52,7 +58,6 @@ char32_t Decode(const std::string& s, std::size_t i, int& length) {
         }
         c = (c << 6) | (n & 0x3F);
     }
-    // Overlong forms, surrogates and values past Unicode are left to cairo.
     static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
     if (c < least[extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
         length = 0;
@@ -62,16 +67,19 @@ char32_t Decode(const std::string& s, std::size_t i, int& length) {
     return c;
 }
 
-}  // namespace
+CairoPageDrawer::CairoPageDrawer(double width, double height, const std::string& title, const std::string& fontFile)
+    : document_(width, height, title), face_(FaceOfFile(fontFile)), cr_(document_.Cairo()) {
+    cairo_set_font_face(cr_, face_.get());
+}
 
-PageDrawer::Size& PageDrawer::SizeTable(double size) {
+CairoPageDrawer::Size& CairoPageDrawer::SizeTable(double size) {
     for (Size& s : sizes_)
         if (s.size == size) return s;
     sizes_.push_back({size, {}});
     return sizes_.back();
 }
 
-const PageDrawer::Glyph& PageDrawer::GlyphOf(Size& table, char32_t c, std::string_view utf8) {
+const CairoPageDrawer::Glyph& CairoPageDrawer::GlyphOf(Size& table, char32_t c, std::string_view utf8) {
     const auto found = table.glyphs.find(c);
     if (found != table.glyphs.end()) return found->second;
     Glyph g;
@@ -90,14 +98,14 @@ const PageDrawer::Glyph& PageDrawer::GlyphOf(Size& table, char32_t c, std::strin
     return table.glyphs.emplace(c, g).first->second;
 }
 
-bool PageDrawer::Gather(const std::string& s, double size, bool right, double x, double y, double cellWidth) {
+bool CairoPageDrawer::Gather(const std::string& s, double size, bool right, double x, double y, double cellWidth) {
     Size& table = SizeTable(size);
     shaped_.clear();
     bytes_.clear();
     double width = 0;
     for (std::size_t i = 0; i < s.size();) {
         int length = 0;
-        const char32_t c = Decode(s, i, length);
+        const char32_t c = DecodeUtf8(s, i, length);
         if (length == 0) return false;
         const Glyph& g = GlyphOf(table, c, std::string_view(s).substr(i, static_cast<std::size_t>(length)));
         if (!g.single) return false;
@@ -120,7 +128,7 @@ bool PageDrawer::Gather(const std::string& s, double size, bool right, double x,
 // A text the table cannot lay out (a character drawn with several glyphs or
 // none, bytes that are not UTF-8) is laid out by cairo, as a text shown on
 // its own would be.
-void PageDrawer::GatherAsCairo(const std::string& s, bool right, double x, double y, double cellWidth) {
+void CairoPageDrawer::GatherAsCairo(const std::string& s, bool right, double x, double y, double cellWidth) {
     double at = x + 2;
     if (right) {
         cairo_text_extents_t te;
@@ -149,7 +157,7 @@ void PageDrawer::GatherAsCairo(const std::string& s, bool right, double x, doubl
     cairo_text_cluster_free(clusters);
 }
 
-void PageDrawer::Text(double x, double y, const std::string& s, double size, bool right, double cellWidth) {
+void CairoPageDrawer::Text(double x, double y, const std::string& s, double size, bool right, double cellWidth) {
     if (s.empty()) return;
     if (!glyphs_.empty() && size != size_) FlushText();
     FlushRules();
@@ -162,7 +170,7 @@ void PageDrawer::Text(double x, double y, const std::string& s, double size, boo
     GatherAsCairo(s, right, x, y, cellWidth);
 }
 
-void PageDrawer::Heading(double x, double y, const std::string& s, double size, double cellWidth) {
+void CairoPageDrawer::Heading(double x, double y, const std::string& s, double size, double cellWidth) {
     cairo_set_font_size(cr_, size);
     cairo_text_extents_t te;
     cairo_text_extents(cr_, s.c_str(), &te);
@@ -170,7 +178,7 @@ void PageDrawer::Heading(double x, double y, const std::string& s, double size, 
     Text(x, y, s, te.x_advance > room && te.x_advance > 0 ? size * room / te.x_advance : size);
 }
 
-void PageDrawer::Segment(double weight, double x0, double y0, double x1, double y1) {
+void CairoPageDrawer::Segment(double weight, double x0, double y0, double x1, double y1) {
     FlushText();
     if (segments_ > 0 && weight != weight_) FlushRules();
     weight_ = weight;
@@ -179,14 +187,14 @@ void PageDrawer::Segment(double weight, double x0, double y0, double x1, double 
     ++segments_;
 }
 
-void PageDrawer::FlushRules() {
+void CairoPageDrawer::FlushRules() {
     if (segments_ == 0) return;
     cairo_set_line_width(cr_, weight_);
     cairo_stroke(cr_);
     segments_ = 0;
 }
 
-void PageDrawer::FlushText() {
+void CairoPageDrawer::FlushText() {
     if (glyphs_.empty()) return;
     cairo_set_font_size(cr_, size_);
     cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
@@ -197,10 +205,11 @@ void PageDrawer::FlushText() {
     text_.clear();
 }
 
-void PageDrawer::ShowPage() {
+void CairoPageDrawer::ShowPage() {
     FlushText();
-    FlushRules();
     cairo_show_page(cr_);
 }
+
+std::string CairoPageDrawer::Finish() { return document_.Finish(); }
 
 }  // namespace air::ledger

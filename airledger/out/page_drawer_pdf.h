@@ -1,0 +1,109 @@
+// The pages written as PDF by airledger itself, a content stream a page,
+// in the operators, numbers and order cairo's PDF surface writes for the
+// same drawing (the text positioned glyph by glyph as it positions it), so
+// that the file reads and renders as the one cairo makes. The font, its
+// subset of the glyphs the pages use, and the document's metadata are
+// still made by cairo: a one-page cairo document showing those glyphs in
+// the order the pages first used them gives the very font objects a cairo
+// document of all the pages has, and they are copied from it.
+//
+// Texts of printable ASCII only, each character drawn with one glyph of
+// its own, inside the page: any other text throws NotPlainText, and the
+// pages are then drawn with CairoPageDrawer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "airledger/out/page_drawer.h"
+#include "airledger/out/page_drawer_cairo.h"
+#include "airledger/out/pdf_document.h"
+
+namespace air::ledger {
+
+struct NotPlainText {};
+
+class PdfPageDrawer final : public PageDrawer {
+public:
+    PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile);
+
+    void Text(double x, double y, const std::string& s, double size, bool right = false, double cellWidth = 0) override;
+    void Heading(double x, double y, const std::string& s, double size, double cellWidth) override;
+    void ShowPage() override;
+    std::string Finish() override;
+
+private:
+    // A character's glyph: its advance in user space at one size (for the
+    // layout) and in text space (the font at size 1, for the positions).
+    struct Glyph {
+        unsigned long index = 0;
+        double advance = 0;
+        double textAdvance = 0;
+    };
+    struct Size {
+        double size = 0;
+        std::array<Glyph, 128> glyphs{};
+        std::array<bool, 128> known{};
+    };
+    struct Buffered {
+        double x = 0;  // in text space
+        char code = 0;
+        double advance = 0;
+    };
+    struct Segment4 {
+        double x0, y0, x1, y1;
+    };
+
+    const Glyph& GlyphOf(Size& table, char c);
+    Size& SizeTable(double size);
+    void Segment(double weight, double x0, double y0, double x1, double y1) override;
+    void BeginPage();
+    void StrokeRules();
+    void SelectColour(bool stroke);
+    void ShowGlyphs(double size, double x, double y, const std::string& s, const std::vector<const Glyph*>& glyphs);
+    void SetTextMatrix(double size, double x, double y);
+    void SetTextPosition(double x, double y);
+    void AddGlyph(char code, double advance, double x);
+    void FlushGlyphs();
+    int NewObject();
+    void BeginObject(int number);
+    void WriteStreamObject(int number, int lengthObject, const std::string& data, const std::string& extra);
+
+    double width_, height_;
+    PdfDocument fontDocument_;  // gives the metrics, at the end the font and the metadata
+    FontFace face_;
+    cairo_t* cr_;
+    cairo_scaled_font_t* unitFont_ = nullptr;  // the face at size 1, unhinted
+    std::vector<Size> sizes_;
+    std::unordered_map<std::string, double> headingSizes_;
+    std::array<bool, 128> used_{};
+    std::string usedOrder_;  // the characters, in the order first drawn
+    std::unordered_map<unsigned long, char> charOfGlyph_;
+    std::vector<const Glyph*> shaped_;
+
+    // The page being written.
+    std::string page_;
+    bool pageOpen_ = false;
+    enum class Colour { None, Fill, Stroke } colour_ = Colour::None;
+    bool alphaSet_ = false, lineStyleSet_ = false;
+    double lineWidth_ = 0;
+    bool inText_ = false, newTextObject_ = false;
+    double textSize_ = 0, textX0_ = 0, textY0_ = 0;  // the text matrix
+    double inverseXX_ = 0, inverseX0_ = 0, inverseYY_ = 0, inverseY0_ = 0;
+    double curX_ = 0, curY_ = 0, bufferX_ = 0;
+    std::vector<Buffered> buffered_;
+    bool fontNamed_ = false;  // the page's text object has its font
+    double ruleWeight_ = 0;
+    std::vector<Segment4> rules_;
+
+    // The file.
+    std::string out_;
+    std::vector<std::size_t> offsets_;  // by object number
+    std::vector<int> pageObjects_;
+    int fontObject_ = 0;
+    int pageNumber_ = 0, pageObject_ = 0, resourcesObject_ = 0, contentObject_ = 0, lengthObject_ = 0;
+};
+
+}  // namespace air::ledger
