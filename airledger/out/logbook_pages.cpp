@@ -6,6 +6,7 @@
 #include "airledger/out/logbook_pages.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -79,14 +80,18 @@ std::string Cell(const PageColumn& c, double v, TimeFormat form, bool always) {
 }
 
 // The sum of the log columns that have one of `plus` in the year, less
-// those with one of `minus`.
+// those with one of `minus`, in column order.
 std::function<double(const Values&, const YearRoles&)> ByRole(std::vector<Role> plus, std::vector<Role> minus = {}) {
-    return [plus, minus](const Values& v, const YearRoles& roles) {
+    using Roles = std::bitset<RoleCount>;
+    Roles adds, takes;
+    for (Role r : plus) adds.set(static_cast<std::size_t>(r));
+    for (Role r : minus) takes.set(static_cast<std::size_t>(r));
+    return [adds, takes](const Values& v, const YearRoles& roles) {
         double sum = 0;
         for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-            const Role r = roles[c];
-            if (std::find(plus.begin(), plus.end(), r) != plus.end()) sum += v[static_cast<std::size_t>(c)];
-            if (std::find(minus.begin(), minus.end(), r) != minus.end()) sum -= v[static_cast<std::size_t>(c)];
+            const auto r = static_cast<std::size_t>(roles[c]);
+            if (adds[r]) sum += v[static_cast<std::size_t>(c)];
+            if (takes[r]) sum -= v[static_cast<std::size_t>(c)];
         }
         return sum;
     };
@@ -231,10 +236,12 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     const std::vector<int> fileYears = folder.Years();
     const int lastYear = years.empty() ? 0 : *std::max_element(years.begin(), years.end());
     std::map<int, std::vector<double>> yearSums;  // by column of the layout
+    std::map<int, std::size_t> lineCounts;
     for (int year : fileYears) {
         if (year >= lastYear) continue;
         const auto flights = ReadFlights(folder, &roles, year);
         if (!flights) continue;
+        lineCounts[year] = flights->size();
         std::vector<double>& sums = yearSums[year];
         sums.resize(cols.size());
         ColumnTotals log{};
@@ -258,16 +265,29 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
         return std::max(
             1, static_cast<int>((lines + static_cast<std::size_t>(perPage) - 1) / static_cast<std::size_t>(perPage)));
     };
-    // A paper logbook numbers its pages on from year to year.
+    // A paper logbook numbers its pages on from year to year. The lines of
+    // the last year are read here and kept for its pages.
     int bookPages = 0;
-    for (int year : years)
-        bookPages += pagesOf(ReadFlights(folder, nullptr, year).value_or(std::vector<Flight>{}).size());
+    std::map<int, std::optional<std::vector<Flight>>> kept;
+    for (int year : years) {
+        const auto counted = lineCounts.find(year);
+        if (counted != lineCounts.end()) {
+            bookPages += pagesOf(counted->second);
+            continue;
+        }
+        auto& flights = kept[year];
+        if (!flights) flights = ReadFlights(folder, &roles, year);
+        bookPages += pagesOf(flights ? flights->size() : 0);
+    }
 
     // The pages, drawn by `d`; the number of pages drawn.
     auto draw = [&](PageDrawer& d) {
         int drawn = 0;
         for (int year : years) {
-            const auto flights = ReadFlights(folder, &roles, year);
+            const auto keptYear = kept.find(year);
+            std::optional<std::vector<Flight>> read;
+            if (keptYear == kept.end()) read = ReadFlights(folder, &roles, year);
+            const std::optional<std::vector<Flight>>& flights = keptYear != kept.end() ? keptYear->second : read;
             if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
             const std::vector<Flight>& lines = *flights;
             std::vector<Values> values(lines.size());
