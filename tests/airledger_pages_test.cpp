@@ -62,7 +62,8 @@ Tenths Carried() {
 
 struct PagesFolder {
     test::TempDir dir;
-    PagesFolder() {
+    // `firstRemarks`: the remarks of the year's first line (19 bytes of CP437).
+    explicit PagesFolder(const std::string& firstRemarks = "") {
         dir.Write("LOGTITLE.LGG", test::LedgerTitlesFile());
         std::vector<test::FixtureLine> lines;
         for (int i = 0; i < Flights; ++i) {
@@ -77,6 +78,7 @@ struct PagesFolder {
             for (int c = 10; c <= 26; ++c)
                 l.tenths[c - 10] = static_cast<unsigned char>(100 + t[static_cast<std::size_t>(c)]);
             l.totalTenths = static_cast<int>(t[27]);
+            if (i == 0 && !firstRemarks.empty()) l.remarks = firstRemarks;
             lines.push_back(l);
         }
         dir.Write("LOG1988.LGG", test::LedgerYearFile(lines, 301, Flights));
@@ -226,6 +228,18 @@ TEST(LedgerPages, LinesAndHeadingsOfAPage) {
     for (const char* heading : {"Date", "Dep.", "Arr.", "place", "Type", "Registr.", "Total", "Name", "of PIC", "Dual",
                                 "Instructor", "FSTD", "Remarks", "and endorsements"})
         EXPECT_NE(pages[0].find(heading), std::string::npos) << heading;
+}
+
+// A remark outside ASCII is drawn as its letters, and every other cell as
+// before: the pages of such a log are drawn through cairo.
+TEST(LedgerPages, ARemarkOutsideAsciiIsDrawnAsItsLetters) {
+    PagesFolder f("CAF\x82 STOP \x9c 3______");
+    ASSERT_EQ(test::RunLedgerOn(f.dir, {"pages", "-o", f.dir.File("p.pdf")}).status, ExitOk);
+    const std::vector<std::string> pages = PageTexts(f.dir, "p.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex(R"(01/01/88 +KSFO +KOAK +C172 +N1234 +0\.5 +0\.5 +1 +0\.5)")))
+        << pages[0];
+    EXPECT_NE(pages[0].find("CAF\xc3\xa9 STOP \xc2\xa3 3"), std::string::npos) << pages[0];
 }
 
 // A year without its file ends the run before any page, with nothing

@@ -17,8 +17,7 @@
 #include "airledger/log/calendar.h"
 #include "airledger/log/flight.h"
 #include "airledger/out/export.h"
-#include "airledger/out/page_drawer_cairo.h"
-#include "airledger/out/page_drawer_pdf.h"
+#include "airledger/out/page_drawer.h"
 #include "airledger/out/pdf_render.h"
 #include "airledger/reports/check.h"
 #include "centlog.h"
@@ -395,13 +394,13 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     // Written by airledger itself where every text is plain, else by cairo.
     PagesResult result;
     try {
-        PdfPageDrawer d(pageWidth, pageHeight, "Pilot logbook", *font);
-        result.pages = draw(d);
-        result.pdf = d.Finish();
+        const auto d = OwnPdfPages(pageWidth, pageHeight, "Pilot logbook", *font);
+        result.pages = draw(*d);
+        result.pdf = d->Finish();
     } catch (const NotPlainText&) {
-        CairoPageDrawer d(pageWidth, pageHeight, "Pilot logbook", *font);
-        result.pages = draw(d);
-        result.pdf = d.Finish();
+        const auto d = CairoPdfPages(pageWidth, pageHeight, "Pilot logbook", *font);
+        result.pages = draw(*d);
+        result.pdf = d->Finish();
     }
     return result;
 }

@@ -6,6 +6,7 @@
 // stroked as the next page begins (and the last page's are not drawn).
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace air::ledger {
@@ -32,5 +33,18 @@ public:
 protected:
     virtual void Segment(double weight, double x0, double y0, double x1, double y1) = 0;
 };
+
+// What the PDF writer of airledger's own does not draw (a text not of
+// printable ASCII, a glyph far off the page); the pages are then drawn
+// with cairo.
+struct NotPlainText {};
+
+// Pages `width` by `height` points in the monospace font of `fontFile`,
+// with `title` and airledger as creator in the metadata: written by
+// airledger (PdfPageDrawer) or drawn through cairo (CairoPageDrawer).
+std::unique_ptr<PageDrawer> OwnPdfPages(double width, double height, const std::string& title,
+                                        const std::string& fontFile);
+std::unique_ptr<PageDrawer> CairoPdfPages(double width, double height, const std::string& title,
+                                          const std::string& fontFile);
 
 }  // namespace air::ledger

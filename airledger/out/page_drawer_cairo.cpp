@@ -210,6 +210,14 @@ void CairoPageDrawer::ShowPage() {
     cairo_show_page(cr_);
 }
 
-std::string CairoPageDrawer::Finish() { return document_.Finish(); }
+std::string CairoPageDrawer::Finish() {
+    FlushText();
+    return document_.Finish();
+}
+
+std::unique_ptr<PageDrawer> CairoPdfPages(double width, double height, const std::string& title,
+                                          const std::string& fontFile) {
+    return std::make_unique<CairoPageDrawer>(width, height, title, fontFile);
+}
 
 }  // namespace air::ledger

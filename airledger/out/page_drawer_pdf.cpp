@@ -3,8 +3,6 @@
 // document of the glyphs used.
 #include "airledger/out/page_drawer_pdf.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "airledger/out/page_drawer_deflate.h"
 #include "airledger/out/page_drawer_stream.h"
 
 namespace air::ledger {
@@ -45,21 +44,6 @@ void AppendCode(WrappedWriter& w, char code) {
 
 // Halfway cases towards positive infinity.
 long long RoundHalfUp(double d) { return static_cast<long long>(std::floor(d + 0.5)); }
-
-std::string Deflate(const std::string& data) {
-    z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib: deflateInit failed");
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::runtime_error("zlib: deflate failed");
-    return out;
-}
 
 // One object of a PDF file cairo wrote: its number and its bytes from
 // "N 0 obj" to the end of "endobj\n".
@@ -198,7 +182,6 @@ void PdfPageDrawer::Heading(double x, double y, const std::string& s, double siz
 }
 
 void PdfPageDrawer::Segment(double weight, double x0, double y0, double x1, double y1) {
-    if (!pageOpen_) BeginPage();
     if (!rules_.empty() && weight != ruleWeight_) StrokeRules();
     ruleWeight_ = weight;
     rules_.push_back({FixedPoint(x0), FixedPoint(y0), FixedPoint(x1), FixedPoint(y1)});
@@ -228,7 +211,7 @@ void PdfPageDrawer::BeginPage() {
     AppendNumber(page_, height_);
     page_ += " cm\nq\n";
     colour_ = Colour::None;
-    alphaSet_ = lineStyleSet_ = inText_ = false;
+    alphaSet_ = lineStyleSet_ = inText_ = pageText_ = false;
     buffered_.clear();
 }
 
@@ -245,6 +228,7 @@ void PdfPageDrawer::SelectColour(bool stroke) {
 
 void PdfPageDrawer::StrokeRules() {
     if (rules_.empty()) return;
+    if (!pageOpen_) BeginPage();
     if (inText_) {
         FlushGlyphs();
         page_ += "ET\n";
@@ -284,6 +268,7 @@ void PdfPageDrawer::StrokeRules() {
 void PdfPageDrawer::ShowGlyphs(double size, double x, double y, const std::string& s,
                                const std::vector<const Glyph*>& glyphs) {
     SelectColour(false);
+    pageText_ = true;
     if (!inText_) {
         page_ += "BT\n";
         inText_ = true;
@@ -408,51 +393,69 @@ void PdfPageDrawer::FlushGlyphs() {
     bufferX_ = curX_;
 }
 
-void PdfPageDrawer::WriteStreamObject(int number, int lengthObject, const std::string& data, const std::string& extra) {
-    BeginObject(number);
-    out_ += "<< /Length ";
-    AppendInt(out_, lengthObject);
-    out_ += " 0 R\n   /Filter /FlateDecode\n";
-    out_ += extra;
-    out_ += ">>\nstream\n";
-    out_ += data;
-    out_ += "\nendstream\nendobj\n";
-    BeginObject(lengthObject);
-    out_ += "   ";
-    AppendInt(out_, static_cast<long long>(data.size()));
-    out_ += "\nendobj\n";
-}
-
 void PdfPageDrawer::ShowPage() {
     if (!pageOpen_) BeginPage();
     FlushGlyphs();
     if (inText_) page_ += "ET\n";
     inText_ = false;
     page_ += "Q\n";
-    WriteStreamObject(contentObject_, lengthObject_, Deflate(page_), "");
-    BeginObject(resourcesObject_);
-    out_ += "<<\n   /ExtGState <<\n      /a0 << /CA 1 /ca 1 >>\n   >>\n   /Font <<\n      /f-0-0 ";
-    AppendInt(out_, fontObject_);
-    out_ += " 0 R\n   >>\n>>\nendobj\n";
-    BeginObject(pageObject_);
+    deflate_.Add(std::move(page_));
+    page_ = std::string();
+    waiting_.push_back({pageNumber_, pageObject_, resourcesObject_, contentObject_, lengthObject_, alphaSet_, pageText_});
+    pageOpen_ = false;
+    // The pages deflated so far go into the file; the drawing waits only
+    // when it is far ahead.
+    constexpr std::size_t Ahead = 16;
+    while (!waiting_.empty()) {
+        std::optional<std::string> deflated = deflate_.TakeOldest(waiting_.size() > Ahead);
+        if (!deflated) break;
+        WritePage(waiting_.front(), *deflated);
+        waiting_.pop_front();
+    }
+}
+
+void PdfPageDrawer::WritePage(const PageObjects& p, const std::string& deflated) {
+    BeginObject(p.content);
+    out_ += "<< /Length ";
+    AppendInt(out_, p.length);
+    out_ += " 0 R\n   /Filter /FlateDecode\n>>\nstream\n";
+    out_ += deflated;
+    out_ += "\nendstream\nendobj\n";
+    BeginObject(p.length);
+    out_ += "   ";
+    AppendInt(out_, static_cast<long long>(deflated.size()));
+    out_ += "\nendobj\n";
+    // The resources the page uses: the graphics state of its colour, the font
+    // of its texts.
+    BeginObject(p.resources);
+    out_ += "<<\n";
+    if (p.colour) out_ += "   /ExtGState <<\n      /a0 << /CA 1 /ca 1 >>\n   >>\n";
+    if (p.text) {
+        out_ += "   /Font <<\n      /f-0-0 ";
+        AppendInt(out_, fontObject_);
+        out_ += " 0 R\n   >>\n";
+    }
+    out_ += ">>\nendobj\n";
+    BeginObject(p.page);
     out_ += "<< /Type /Page % ";
-    AppendInt(out_, pageNumber_);
+    AppendInt(out_, p.number);
     out_ += "\n   /Parent 1 0 R\n   /MediaBox [ 0 0 ";
     AppendNumber(out_, width_);
     out_ += ' ';
     AppendNumber(out_, height_);
     out_ += " ]\n   /Contents ";
-    AppendInt(out_, contentObject_);
+    AppendInt(out_, p.content);
     out_ +=
         " 0 R\n   /Group <<\n      /Type /Group\n      /S /Transparency\n      /I true\n      /CS /DeviceRGB\n"
         "   >>\n   /Resources ";
-    AppendInt(out_, resourcesObject_);
+    AppendInt(out_, p.resources);
     out_ += " 0 R\n>>\nendobj\n";
-    pageOpen_ = false;
 }
 
 std::string PdfPageDrawer::Finish() {
-    if (pageOpen_) ShowPage();
+    // A document has a page at least, and the last page drawn on is shown.
+    if (pageOpen_ || pageNumber_ == 0) ShowPage();
+    for (; !waiting_.empty(); waiting_.pop_front()) WritePage(waiting_.front(), *deflate_.TakeOldest(true));
     // cairo's document of the glyphs used, in the order first used.
     if (!usedOrder_.empty()) {
         cairo_set_font_size(cr_, 10);
@@ -545,6 +548,11 @@ std::string PdfPageDrawer::Finish() {
     AppendInt(out_, static_cast<long long>(xref));
     out_ += "\n%%EOF\n";
     return std::move(out_);
+}
+
+std::unique_ptr<PageDrawer> OwnPdfPages(double width, double height, const std::string& title,
+                                        const std::string& fontFile) {
+    return std::make_unique<PdfPageDrawer>(width, height, title, fontFile);
 }
 
 }  // namespace air::ledger

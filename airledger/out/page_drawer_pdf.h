@@ -8,22 +8,22 @@
 // document of all the pages has, and they are copied from it.
 //
 // Texts of printable ASCII only, each character drawn with one glyph of
-// its own, inside the page: any other text throws NotPlainText, and the
-// pages are then drawn with CairoPageDrawer.
+// its own, not far off the page: any other text throws NotPlainText, and
+// the pages are then drawn with CairoPageDrawer.
 #pragma once
 
 #include <array>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "airledger/out/page_drawer.h"
 #include "airledger/out/page_drawer_cairo.h"
+#include "airledger/out/page_drawer_deflate.h"
 #include "airledger/out/pdf_document.h"
 
 namespace air::ledger {
-
-struct NotPlainText {};
 
 class PdfPageDrawer final : public PageDrawer {
 public:
@@ -69,7 +69,13 @@ private:
     void FlushGlyphs();
     int NewObject();
     void BeginObject(int number);
-    void WriteStreamObject(int number, int lengthObject, const std::string& data, const std::string& extra);
+    // The objects of a page drawn: numbers of its page, resources, content
+    // stream and the stream's length.
+    struct PageObjects {
+        int number, page, resources, content, length;
+        bool colour, text;  // whether the page sets a colour, shows a text
+    };
+    void WritePage(const PageObjects& p, const std::string& deflated);
 
     double width_, height_;
     PdfDocument fontDocument_;  // gives the metrics, at the end the font and the metadata
@@ -94,11 +100,13 @@ private:
     double inverseXX_ = 0, inverseX0_ = 0, inverseYY_ = 0, inverseY0_ = 0;
     double curX_ = 0, curY_ = 0, bufferX_ = 0;
     std::vector<Buffered> buffered_;
-    bool fontNamed_ = false;  // the page's text object has its font
+    bool pageText_ = false;  // the page shows a text
     double ruleWeight_ = 0;
     std::vector<Segment4> rules_;
 
     // The file.
+    BackgroundDeflate deflate_;
+    std::deque<PageObjects> waiting_;  // pages drawn, their stream not yet deflated
     std::string out_;
     std::vector<std::size_t> offsets_;  // by object number
     std::vector<int> pageObjects_;
