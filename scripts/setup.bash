@@ -65,7 +65,7 @@ cannot_install() {
 }
 
 # Build tools every configuration needs.
-BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev fonts-dejavu-core
+BUILD_PACKAGES=(cmake g++ ninja-build make libncurses-dev pkg-config libcairo2-dev zlib1g-dev fonts-dejavu-core
     libcups2-dev libpaper-dev libarchive-dev nettle-dev nlohmann-json3-dev)
 
 # What the checks of the manual pages, the package and the shell completion
