@@ -90,10 +90,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+void Cp437ToUtf8Into(std::string_view bytes, std::string& out) {
+    out.clear();
+    // Printable ASCII is its own glyph and its own UTF-8: copied as it is up
+    // to the first byte that is not.
+    std::size_t plain = 0;
+    while (plain < bytes.size() && bytes[plain] >= ' ' && bytes[plain] < 127) ++plain;
+    out.append(bytes.data(), plain);
+    for (char b : bytes.substr(plain)) AppendUtf8(out, Cp437Glyph(static_cast<std::uint8_t>(b)));
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char b : bytes) AppendUtf8(out, Cp437Glyph(static_cast<std::uint8_t>(b)));
+    Cp437ToUtf8Into(bytes, out);
     return out;
 }
 

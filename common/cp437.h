@@ -17,6 +17,8 @@ char32_t Cp437Glyph(std::uint8_t byte);
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t cp);
 // Whole texts, for dumps and for the terminal.
 std::string Cp437ToUtf8(std::string_view bytes);
+// The same into `out` (what it held is replaced; its room is kept).
+void Cp437ToUtf8Into(std::string_view bytes, std::string& out);
 void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace air

@@ -8,17 +8,24 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace air {
 namespace {
 
+// The powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The significant decimal digits of a nonzero finite value, without trailing
 // zeros, and the power of ten of the first one: value = d.ddd * 10^power.
 struct Decimal {
-    std::string digits;
+    char digits[24];  // at most 17
+    int count = 0;
     int power = 0;
+    std::string_view Digits() const { return {digits, static_cast<std::size_t>(count)}; }
 };
 
 Decimal ToDecimal(double magnitude, Precision p) {
@@ -41,7 +48,7 @@ Decimal ToDecimal(double magnitude, Precision p) {
     Decimal d;
     const char* c = buf;
     for (; c != r.ptr && *c != 'e'; ++c) {
-        if (*c != '.') d.digits.push_back(*c);
+        if (*c != '.') d.digits[d.count++] = *c;
     }
     // c is at 'e'; the exponent follows with its sign.
     ++c;
@@ -50,53 +57,105 @@ Decimal ToDecimal(double magnitude, Precision p) {
     int power = 0;
     std::from_chars(c, r.ptr, power);
     d.power = negativePower ? -power : power;
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     return d;
+}
+
+// The value NumberText shows, as it decides it: nothing for a text of " 0"
+// (NaN, zero, -0), else the decimal of the value rounded as the precision
+// rounds it, and its sign.
+struct Shown {
+    bool negative = false;
+    Decimal decimal;
+};
+
+std::optional<Shown> ShownValue(double x, Precision p) {
+    const bool single = p == Precision::Single;
+    if (std::isnan(x)) return std::nullopt;
+    const double largest = single ? static_cast<double>(FLT_MAX) : DBL_MAX;
+    if (std::fabs(x) > largest) x = std::copysign(largest, x);  // infinities, and doubles beyond float
+    if (single) x = static_cast<double>(static_cast<float>(x));
+    if (x == 0.0) return std::nullopt;
+    return Shown{x < 0, ToDecimal(std::fabs(x), p)};
+}
+
+// Whether a decimal is written in fixed form (else with an exponent).
+bool IsFixed(const Decimal& d, Precision p) {
+    const int limit = p == Precision::Single ? 7 : 16;
+    return d.power < limit && d.count - 1 - d.power <= limit;
+}
+
+int PowerDigits(int power) {
+    const int magnitude = std::abs(power);
+    return magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
+}
+
+// The length of NumberText's text after its first character (the blank or
+// the "-").
+int BodyLength(const Decimal& d, Precision p) {
+    if (IsFixed(d, p)) {
+        if (d.power < 0) return 1 + (-d.power - 1) + d.count;
+        if (d.count <= d.power + 1) return d.power + 1;
+        return d.count + 1;
+    }
+    return 1 + (d.count > 1 ? d.count : 0) + 2 + PowerDigits(d.power);
 }
 
 }  // namespace
 
 std::string NumberText(double x, Precision p) {
-    const bool single = p == Precision::Single;
-    if (std::isnan(x)) return " 0";
-    const double largest = single ? static_cast<double>(FLT_MAX) : DBL_MAX;
-    if (std::fabs(x) > largest) x = std::copysign(largest, x);  // infinities, and doubles beyond float
-    if (single) x = static_cast<double>(static_cast<float>(x));
-    if (x == 0.0) return " 0";
+    const std::optional<Shown> shown = ShownValue(x, p);
+    if (!shown) return " 0";
+    const Decimal& d = shown->decimal;
+    const std::string_view digits = d.Digits();
+    const int count = d.count;
 
-    const Decimal d = ToDecimal(std::fabs(x), p);
-    const int limit = single ? 7 : 16;
-    const int count = static_cast<int>(d.digits.size());
-    const bool fixed = d.power < limit && count - 1 - d.power <= limit;
-
-    std::string out(1, x < 0 ? '-' : ' ');
-    if (fixed) {
+    std::string out(1, shown->negative ? '-' : ' ');
+    if (IsFixed(d, p)) {
         if (d.power < 0) {
             out += '.';
             out.append(static_cast<std::size_t>(-d.power - 1), '0');
-            out += d.digits;
+            out += digits;
         } else if (count <= d.power + 1) {
-            out += d.digits;
+            out += digits;
             out.append(static_cast<std::size_t>(d.power + 1 - count), '0');
         } else {
             const auto whole = static_cast<std::size_t>(d.power + 1);
-            out += d.digits.substr(0, whole);
+            out += digits.substr(0, whole);
             out += '.';
-            out += d.digits.substr(whole);
+            out += digits.substr(whole);
         }
         return out;
     }
-    out += d.digits[0];
+    out += digits[0];
     if (count > 1) {
         out += '.';
-        out += d.digits.substr(1);
+        out += digits.substr(1);
     }
-    out += single ? 'E' : 'D';
+    out += p == Precision::Single ? 'E' : 'D';
     out += d.power < 0 ? '-' : '+';
     const std::string power = std::to_string(std::abs(d.power));
     if (power.size() < 2) out += '0';
     out += power;
     return out;
+}
+
+std::optional<double> ShortNumberValue(double x, Precision p, std::size_t width) {
+    const std::optional<Shown> shown = ShownValue(x, p);
+    if (!shown) return 0.0;  // " 0"
+    const Decimal& d = shown->decimal;
+    const int length = BodyLength(d, p) + (shown->negative ? 1 : 0);
+    if (length > static_cast<int>(width)) return std::nullopt;
+    // The text's digits as a whole number and a power of ten, both exact
+    // doubles: one operation rounds their value correctly, as CellValue
+    // reads the text. Far powers take the text itself.
+    const int scale = d.power - (d.count - 1);
+    if (d.count > 15 || scale < -22 || scale > 22) return CellValue(NumberText(x, p));
+    long long whole = 0;
+    for (int i = 0; i < d.count; ++i) whole = whole * 10 + (d.digits[i] - '0');
+    const double value = scale >= 0 ? static_cast<double>(whole) * kPowersOfTen[scale]
+                                    : static_cast<double>(whole) / kPowersOfTen[-scale];
+    return shown->negative ? -value : value;
 }
 
 double CellValue(std::string_view text) {
@@ -170,12 +229,10 @@ double CellValue(std::string_view text) {
     // rounded value, the one from_chars gives, without building a text.
     const long long scale = power - static_cast<long long>(significant.size() - 1);
     if (significant.size() <= 15 && scale >= -22 && scale <= 22) {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         long long whole = 0;
         for (const char d : significant) whole = whole * 10 + (d - '0');
         const auto digits = static_cast<double>(whole);
-        const double value = scale >= 0 ? digits * kPowers[scale] : digits / kPowers[-scale];
+        const double value = scale >= 0 ? digits * kPowersOfTen[scale] : digits / kPowersOfTen[-scale];
         return negative ? -value : value;
     }
 

@@ -4,6 +4,8 @@
 // locale-independent, so a terminal locale can never change a stored value.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,11 @@ enum class Precision { Single, Double };
 // as the largest finite value of the precision with its sign, NaN as " 0"
 // (the same value an MBF field stores for it), -0 as " 0".
 std::string NumberText(double x, Precision p);
+
+// CellValue(NumberText(x, p)) without the text, when that text fits in
+// `width` characters once its leading blank is dropped (the "-" of a
+// negative counts); nothing when it does not fit.
+std::optional<double> ShortNumberValue(double x, Precision p, std::size_t width);
 
 // The value of a column text as the system reads it everywhere. Blanks are
 // ignored wherever they stand ("1 2" is 12); then an optional sign, digits,

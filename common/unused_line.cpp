@@ -2,6 +2,7 @@
 #include "unused_line.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,24 @@ namespace air {
 
 namespace {
 
-const std::vector<std::string>& PlaceholderDates() {
-    static const std::vector<std::string> dates = [] {
-        std::vector<std::string> d;
-        for (int n = 1; n <= EntryCapacity; ++n) d.push_back(MakePlaceholderLine(n).substr(0, 5));
-        std::sort(d.begin(), d.end());
-        return d;
+// The date fields of the placeholders, sorted, and the characters they
+// start with: a typed date ("03/14") is told from them by its first.
+struct Placeholders {
+    std::vector<std::string> dates;
+    std::bitset<256> firsts;
+};
+
+const Placeholders& PlaceholderDates() {
+    static const Placeholders placeholders = [] {
+        Placeholders p;
+        for (int n = 1; n <= EntryCapacity; ++n) {
+            p.dates.push_back(MakePlaceholderLine(n).substr(0, 5));
+            p.firsts.set(static_cast<unsigned char>(p.dates.back()[0]));
+        }
+        std::sort(p.dates.begin(), p.dates.end());
+        return p;
     }();
-    return dates;
+    return placeholders;
 }
 
 }  // namespace
@@ -28,8 +39,9 @@ bool IsFillOnly(std::string_view field) { return field.find_first_not_of(" _") =
 
 bool IsUntouchedDate(std::string_view date) {
     if (IsFillOnly(date)) return true;
-    const auto& dates = PlaceholderDates();
-    return std::binary_search(dates.begin(), dates.end(), date,
+    const Placeholders& p = PlaceholderDates();
+    if (!p.firsts.test(static_cast<unsigned char>(date[0]))) return false;
+    return std::binary_search(p.dates.begin(), p.dates.end(), date,
                               [](std::string_view a, std::string_view b) { return a < b; });
 }
 

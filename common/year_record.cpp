@@ -17,6 +17,9 @@ namespace air {
 
 namespace {
 
+// The characters of a cost cell.
+constexpr std::size_t CostCellWidth = 5;
+
 int RoundClamp(double v, int lo, int hi) {
     if (std::isnan(v)) return 0;
     if (v <= lo) return lo;
@@ -123,9 +126,12 @@ std::string FitCostText(double value) {
 
 }  // namespace
 
+// A number text fits the cell once its leading blank is dropped (the value
+// ShortNumberValue gives without the text).
 std::string CostText(double value) {
     const std::string text = NumberText(value, Precision::Single);
-    if (text.size() <= 5 || (text.size() == 6 && text[0] == ' ')) return Last("    " + text, 5);
+    if (text.size() <= CostCellWidth || (text.size() == CostCellWidth + 1 && text[0] == ' '))
+        return Last("    " + text, CostCellWidth);
     return FitCostText(value);
 }
 
@@ -140,30 +146,32 @@ int RecordOffset(int column) {
     return offsets[static_cast<std::size_t>(column)];
 }
 
-// Each case is the number its text above reads as: CountText and TenthsText
-// keep the value the cell can hold, TotalTimeText shows tenths from -9.9 to
-// 99.9.
-double RecordValue(std::string_view record, int column) {
-    const auto offset = static_cast<std::size_t>(RecordOffset(column));
-    const auto byte = [&](std::size_t at) {
-        return at < record.size() ? static_cast<unsigned char>(record[at]) : static_cast<unsigned char>(0);
-    };
-    switch (BuildColumnLayout()[column].kind) {
+namespace {
+
+// The number of a cell from its bytes (`b` at the cell's first byte, all of
+// its bytes there). Each case is the number its text above reads as:
+// CountText and TenthsText keep the value the cell can hold, TotalTimeText
+// shows tenths from -9.9 to 99.9.
+double CellNumber(ColumnKind kind, const unsigned char* b) {
+    switch (kind) {
     case ColumnKind::Text: return 0;
-    case ColumnKind::Count: return std::clamp(byte(offset) - 10, -9, 99);
+    case ColumnKind::Count: return std::clamp(b[0] - 10, -9, 99);
     case ColumnKind::Tenths: {
-        const int tenths = std::clamp(byte(offset) - 100, -9, 99);
+        const int tenths = std::clamp(b[0] - 100, -9, 99);
         return tenths == 0 ? 0.0 : tenths / 10.0;
     }
     case ColumnKind::TotalTime: {
-        const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+        const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
         return v == 0 ? 0.0 : std::clamp(v, -99, 999) / 10.0;
     }
     case ColumnKind::Cost: {
-        const std::uint8_t b[4] = {byte(offset), byte(offset + 1), byte(offset + 2), byte(offset + 3)};
         if (b[3] == 0) return 0;  // exponent 0: zero, whatever the fraction
-        // The text of a cost takes a search for the five characters that
-        // fit; a log repeats its amounts, so the last values are kept.
+        const double amount = MbfSingleValue(b);
+        // Most amounts show as their own number text: its value, without
+        // the text.
+        if (const auto shown = ShortNumberValue(amount, Precision::Single, CostCellWidth)) return *shown;
+        // The others take a search for the five characters that fit; a
+        // log repeats its amounts, so the last values are kept.
         struct Remembered {
             std::uint32_t bytes = 0;
             double value = 0;
@@ -171,11 +179,56 @@ double RecordValue(std::string_view record, int column) {
         static thread_local std::array<Remembered, 256> remembered{};
         const std::uint32_t key = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
         Remembered& slot = remembered[(key * 2654435761u) >> 24];
-        if (slot.bytes != key) slot = {key, CellValue(CostText(MbfSingleValue(b)))};
+        if (slot.bytes != key) slot = {key, CellValue(CostText(amount))};
         return slot.value;
     }
     }
     return 0;
+}
+
+// Where each numeric column stands in a record, and its kind.
+struct NumericCell {
+    ColumnKind kind = ColumnKind::Text;
+    std::size_t offset = 0;
+};
+
+const std::array<NumericCell, LastColumn + 1>& NumericCells() {
+    static const auto cells = [] {
+        std::array<NumericCell, LastColumn + 1> t{};
+        for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+            t[static_cast<std::size_t>(c)] = {BuildColumnLayout()[c].kind, static_cast<std::size_t>(RecordOffset(c))};
+        return t;
+    }();
+    return cells;
+}
+
+}  // namespace
+
+double RecordValue(std::string_view record, int column) {
+    if (record.size() < static_cast<std::size_t>(RecordLength)) {
+        // Bytes past a record cut short read as zeros.
+        std::string whole(record);
+        whole.resize(RecordLength, '\0');
+        return RecordValue(whole, column);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    const auto offset = static_cast<std::size_t>(RecordOffset(column));
+    return CellNumber(BuildColumnLayout()[column].kind, bytes + offset);
+}
+
+void RecordValues(std::string_view record, std::array<double, LastColumn + 1>& values) {
+    if (record.size() < static_cast<std::size_t>(RecordLength)) {
+        std::string whole(record);
+        whole.resize(RecordLength, '\0');
+        RecordValues(whole, values);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    const auto& cells = NumericCells();
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
+        const NumericCell& cell = cells[static_cast<std::size_t>(c)];
+        values[static_cast<std::size_t>(c)] = CellNumber(cell.kind, bytes + cell.offset);
+    }
 }
 
 namespace {

@@ -5,8 +5,11 @@
 // the same screen and saves back to the same bytes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+
+#include "column_layout.h"
 
 namespace air {
 
@@ -23,6 +26,8 @@ int RecordOffset(int column);
 // keeps. Counts, tenths and total time come straight from their bytes; a
 // cost goes through its five-character text, which decides the value.
 double RecordValue(std::string_view record, int column);
+// RecordValue of columns 7 to 30 at once (the others are left as they are).
+void RecordValues(std::string_view record, std::array<double, LastColumn + 1>& values);
 
 // Column texts rebuilt from stored values.
 std::string CountText(int byte);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -49,11 +50,16 @@ TEST(LedgerFlight, RecordValuesAreTheNumbersTheGridShows) {
     }
     std::mt19937 random(25);
     std::vector<std::array<std::uint8_t, 4>> costs;
-    for (double v : {45.0, 12.5, 0.01, 100000.0, 0.00012, -3.75, 1.7e38, 123456.0}) costs.push_back(MbfSingleBytes(v));
+    for (double v : {45.0, 12.5, 0.01, 100000.0, 0.00012, -3.75, 1.7e38, 123456.0, 1e7, -1e5, 1e-5, 5e-38, 99999.0,
+                     -9999.0, 0.1234, 85.92, 109.99})
+        costs.push_back(MbfSingleBytes(v));
     for (int i = 0; i < 3000; ++i) {
         const auto n = random();
         costs.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                          static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)});
+        // Amounts as they are typed: up to five digits, up to four of them decimals.
+        const double amount = static_cast<double>(n % 200000) / 10.0 - 9999.0;
+        costs.push_back(MbfSingleBytes(amount / std::pow(10.0, static_cast<double>((n >> 20) % 4))));
     }
     for (const auto& bytes : costs) {
         std::string r = record;

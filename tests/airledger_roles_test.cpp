@@ -3,6 +3,7 @@
 // them and writes a starting file.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,67 @@ TEST(LedgerRoles, ListsEventsDatesAndRules) {
     EXPECT_TRUE(roles.rules[1].calendarMonths);
     EXPECT_EQ(roles.rules[1].categoryFilter, Category::Glider);
     EXPECT_EQ(roles.rules[2].listFilter, "tailwheel");
+}
+
+// A REMARKS word is found where it stands between characters that are not
+// ASCII letters or digits (a CP437 letter such as 0x82 is no letter), in
+// any case, at either end of the field; a word given with punctuation is
+// looked for with it turned into a blank. Each event is told apart from
+// the others on the same line, and lists from each other on the same model.
+TEST(LedgerRoles, RemarksWordsAndModelListsOnOneLine) {
+    const TitleSet titles = TitlesWith({{7, "LDG"}, {10, "SEL"}});
+    const LogRoles roles = ParseRoles(
+        "event holding HOLD\n"
+        "event tracking \"#1\"\n"
+        "event solo \"FIRST SOLO\"\n"
+        "event proficiency-check ipc\n"
+        "list complex M20* \"PA-28R\"\n"
+        "list high-performance m20j\n",
+        titles);
+    using Events = std::bitset<EventCount>;
+    const auto events = [](std::initializer_list<Event> list) {
+        Events e;
+        for (Event x : list) e.set(static_cast<std::size_t>(x));
+        return e;
+    };
+    // clang-format off
+    struct Case {
+        std::string remarks;
+        Events events;
+    } const cases[] = {
+        {"HOLD", events({Event::Holding})},
+        {"hold,ipc", events({Event::Holding, Event::ProficiencyCheck})},
+        {"\x82HOLD\x82", events({Event::Holding})},
+        {"HOLDEN IPCS", events({})},
+        {"FIRST  SOLO", events({})},
+        {"my first solo", events({Event::Solo})},
+        {"DME ARC #1", events({Event::Tracking})},
+        {"LEG 1", events({})},
+        {"__________________", events({})},
+        {"IPC HOLD FIRST SOLO", events({Event::Holding, Event::ProficiencyCheck, Event::Solo})},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remarks);
+        EXPECT_EQ(FlightOf(roles, Line({{4, c.remarks}}), 1989).events, c.events);
+        EXPECT_EQ(roles.RemarksHold(c.remarks, Event::Holding),
+                  c.events.test(static_cast<std::size_t>(Event::Holding)));
+    }
+    struct ModelCase {
+        std::string model;
+        std::vector<std::string_view> lists;
+    } const models[] = {
+        {"M20J", {"complex", "high-performance"}},
+        {"m-20k", {"complex"}},
+        {"PA28R", {"complex"}},
+        {"PA28", {}},
+        {"_______", {}},
+    };
+    for (const ModelCase& m : models) {
+        SCOPED_TRACE(m.model);
+        EXPECT_EQ(FlightOf(roles, Line({{5, m.model}}), 1989).lists, m.lists);
+        EXPECT_EQ(roles.ModelOnList("high-performance", m.model), m.lists.size() == 2);
+    }
 }
 
 TEST(LedgerRoles, LinesTheReaderDoesNotUnderstandAreNamed) {

@@ -1,5 +1,6 @@
 // NumberText and CellValue: tables of texts in both directions, the exponent
-// boundaries, saturation, and arbitrary bytes that must read as a finite value.
+// boundaries, saturation, arbitrary bytes that must read as a finite value,
+// and the value of a short text without the text.
 #include "number_text.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,34 @@ TEST(NumberText, TenthsAndMoneyReadBackExactly) {
         const double cents = (100000 + k) / 100.0;
         ASSERT_EQ(CellValue(NumberText(cents, P::Double)), cents) << k;
     }
+}
+
+// The value of a number text that fits a cell, worked out without the
+// text (the cost cells' reading), is the one CellValue reads from it; a
+// text that does not fit gives nothing. Values of every magnitude, the
+// edges of the fixed and exponent forms, and every width up to the longest.
+TEST(NumberText, ShortNumberValueIsTheValueOfTheTextThatFits) {
+    std::vector<double> values = {0.0,   -0.0,    std::nan(""), HUGE_VAL, -HUGE_VAL, 1e7,     9999999.0, 1.5e-7, .5,
+                                  -.5,   12345.0, -1234.0,      123456.0, 85.92,     109.99,  0.1 + 0.2, 1e16,   1e-17,
+                                  5e-38, DBL_MAX, -FLT_MAX,     1e-300,   2e38,      0.00012, 100000.0};
+    std::mt19937 random(24);
+    std::uniform_real_distribution<double> power(-40, 40);
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, power(random));
+        // Round to a few decimals now and then: amounts as they are typed.
+        const double v = i % 2 ? std::round(magnitude * 100) / 100 : magnitude;
+        values.push_back(i % 3 ? v : -v);
+    }
+    for (const double v : values)
+        for (const P p : {P::Single, P::Double}) {
+            const std::string text = NumberText(v, p);
+            const std::size_t body = text.size() - (text[0] == ' ' ? 1 : 0);
+            for (std::size_t width = 0; width <= 24; ++width) {
+                const std::optional<double> value = ShortNumberValue(v, p, width);
+                ASSERT_EQ(value.has_value(), body <= width) << text << " width " << width;
+                if (value) ASSERT_EQ(*value, CellValue(text)) << text;
+            }
+        }
 }
 
 TEST(CellValue, Table) {

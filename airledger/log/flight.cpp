@@ -14,18 +14,39 @@ namespace air::ledger {
 
 namespace {
 
-std::string_view FieldOf(std::string_view record, int column) {
-    const auto at = static_cast<std::size_t>(RecordOffset(column));
-    const auto width = static_cast<std::size_t>(BuildColumnLayout()[column].bytes);
-    return at < record.size() ? record.substr(at, width) : std::string_view();
+// Where each text column stands in a record and its width.
+struct FieldSpan {
+    std::size_t at = 0;
+    std::size_t width = 0;
+};
+
+const std::array<FieldSpan, FirstNumericColumn>& FieldSpans() {
+    static const auto spans = [] {
+        std::array<FieldSpan, FirstNumericColumn> t{};
+        for (int c = 1; c < FirstNumericColumn; ++c)
+            t[static_cast<std::size_t>(c)] = {static_cast<std::size_t>(RecordOffset(c)),
+                                              static_cast<std::size_t>(BuildColumnLayout()[c].bytes)};
+        return t;
+    }();
+    return spans;
 }
 
-// A field as the trimmed UTF-8 text (FieldText of the entry line).
-std::string TextOf(std::string_view field) {
+// A field of a whole record (86 bytes).
+std::string_view FieldOf(std::string_view record, int column) {
+    const FieldSpan& span = FieldSpans()[static_cast<std::size_t>(column)];
+    return record.substr(span.at, span.width);
+}
+
+// A field as the trimmed UTF-8 text (FieldText of the entry line), into
+// `text`.
+void TextInto(std::string_view field, std::string& text) {
     const std::size_t first = field.find_first_not_of(" _");
-    if (first == std::string_view::npos) return std::string();
+    if (first == std::string_view::npos) {
+        text.clear();
+        return;
+    }
     const std::size_t last = field.find_last_not_of(" _");
-    return Cp437ToUtf8(field.substr(first, last - first + 1));
+    Cp437ToUtf8Into(field.substr(first, last - first + 1), text);
 }
 
 }  // namespace
@@ -80,15 +101,16 @@ bool IsUnusedRecord(std::string_view record) {
     if (!IsUntouchedDate(FieldOf(record, 1))) return false;
     for (int c = 2; c < FirstNumericColumn; ++c)
         if (!IsFillOnly(FieldOf(record, c))) return false;
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        if (RecordValue(record, c) != 0) return false;
-    return true;
+    std::array<double, LastColumn + 1> values{};
+    RecordValues(record, values);
+    return std::all_of(values.begin(), values.end(), [](double v) { return v == 0; });
 }
 
 namespace {
 
-// Fills `f` from a record (86 bytes), reusing what it holds: the reader
-// keeps one flight for every line of a year.
+// Fills `f` from a whole record (86 bytes), reusing what it holds: the
+// reader keeps one flight for every line of a year, so its texts keep
+// their room from line to line.
 void ReadFlight(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles,
                 Flight& f) {
     f.year = year;
@@ -96,13 +118,10 @@ void ReadFlight(std::string_view record, int year, int line, const LogRoles* rol
     for (int c = 1; c < FirstNumericColumn; ++c) {
         std::string& field = f.field[static_cast<std::size_t>(c)];
         field.assign(FieldOf(record, c));
-        // Bytes past a record cut short read as zeros, as the grid has them.
-        field.resize(static_cast<std::size_t>(BuildColumnLayout()[c].bytes), '\0');
-        f.text[static_cast<std::size_t>(c)] = TextOf(field);
+        TextInto(field, f.text[static_cast<std::size_t>(c)]);
     }
     f.date = LogDate(f.field[1], year);
-    for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-        f.value[static_cast<std::size_t>(c)] = RecordValue(record, c);
+    RecordValues(record, f.value);
     f.roles = yearRoles;
     f.hours.fill(0);
     f.classHours = 0;
@@ -159,7 +178,10 @@ void ForEachRecordedFlight(const std::string& bytes, int year, const LogRoles* r
 
 Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles) {
     Flight f;
-    ReadFlight(record, year, line, roles, yearRoles, f);
+    // Bytes past a record cut short read as zeros, as the grid has them.
+    std::string whole(record.substr(0, RecordLength));
+    whole.resize(RecordLength, '\0');
+    ReadFlight(whole, year, line, roles, yearRoles, f);
     return f;
 }
 

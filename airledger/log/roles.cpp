@@ -126,6 +126,12 @@ constexpr TitleWord CommonTitles[] = {
 };
 // clang-format on
 
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string Normalised(std::string_view title) {
     std::string n;
     for (char c : title)
@@ -134,18 +140,24 @@ std::string Normalised(std::string_view title) {
     return n;
 }
 
-// A model text made comparable: upper case, no blanks, no "_" fill.
+// A model text made comparable: upper case, no blanks, no "_" fill. The
+// letters are ASCII's, the ones the C locale airledger runs in upper-cases.
+void ModelKeyInto(std::string_view model, std::string& k) {
+    k.clear();
+    for (char c : model)
+        if (c != ' ' && c != '_' && c != '-') k.push_back(AsciiUpper(c));
+}
+
 std::string ModelKey(std::string_view model) {
     std::string k;
-    for (char c : model)
-        if (c != ' ' && c != '_' && c != '-')
-            k.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    ModelKeyInto(model, k);
     return k;
 }
 
-bool ListMatches(const std::string& entry, const std::string& model) {
-    const std::string key = ModelKey(entry);
-    if (!key.empty() && key.back() == '*') return model.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0;
+// `key` is the ModelKey of a list entry; one ending in "*" matches every
+// model that starts with it.
+bool ListMatches(std::string_view key, std::string_view model) {
+    if (!key.empty() && key.back() == '*') return model.substr(0, key.size() - 1) == key.substr(0, key.size() - 1);
     return key == model;
 }
 
@@ -234,56 +246,88 @@ bool LogRoles::ModelOnList(std::string_view listName, std::string_view modelFiel
     if (it == lists_.end()) return false;
     const std::string model = ModelKey(modelField);
     if (model.empty()) return false;
-    return std::any_of(it->second.begin(), it->second.end(),
-                       [&](const std::string& e) { return ListMatches(e, model); });
+    const auto& keys = listKeys_[static_cast<std::size_t>(std::distance(lists_.begin(), it))];
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return ListMatches(key, model); });
 }
 
 namespace {
 
 // A text as words are compared in it: upper case, every character but a
-// letter or digit a blank.
-std::string WordForm(std::string_view text) {
-    std::string form = Upper(text);
-    for (char& c : form)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
-    return form;
-}
-
-// Words are looked for between non-letters, so "HOLD" is not found in
-// "HOLDEN" and "BFR" not in "BFRS". `remarks` is in WordForm, with a blank
-// at each end.
-bool HoldsAWord(const std::string& remarks, const std::vector<std::string>& words) {
-    for (const std::string& w : words) {
-        const std::string word = WordForm(w);
-        if (word.find_first_not_of(' ') == std::string::npos) continue;
-        if (remarks.find(" " + word + " ") != std::string::npos) return true;
-    }
-    return false;
+// letter or digit a blank (ASCII's letters and digits, the C locale's),
+// with a blank at each end.
+void WordFormInto(std::string_view text, std::string& form) {
+    form.assign(1, ' ');
+    for (char c : text) form.push_back(IsAsciiAlnum(static_cast<unsigned char>(c)) ? AsciiUpper(c) : ' ');
+    form.push_back(' ');
 }
 
 }  // namespace
 
-bool LogRoles::RemarksHold(std::string_view remarksField, Event event) const {
-    return HoldsAWord(" " + WordForm(remarksField) + " ", EventWords(event));
+void LogRoles::SetEventWords(Event event, std::vector<std::string> words) {
+    eventWords_[static_cast<std::size_t>(event)] = std::move(words);
+    eventKeys_.clear();
+    for (int e = 0; e < EventCount; ++e)
+        for (const std::string& w : eventWords_[static_cast<std::size_t>(e)]) {
+            EventKey k;
+            WordFormInto(w, k.key);
+            // A word of blanks and punctuation marks nothing.
+            if (k.key.find_first_not_of(' ') == std::string::npos) continue;
+            k.event = static_cast<Event>(e);
+            k.atWordStart = k.key[1] != ' ';
+            eventKeys_.push_back(std::move(k));
+        }
 }
 
+void LogRoles::SetList(const std::string& name, std::vector<std::string> models) {
+    lists_[name] = std::move(models);
+    listKeys_.clear();
+    anyListEntry_ = false;
+    for (const auto& [list, entries] : lists_) {
+        std::vector<std::string>& keys = listKeys_.emplace_back();
+        for (const std::string& e : entries) keys.push_back(ModelKey(e));
+        anyListEntry_ = anyListEntry_ || !keys.empty();
+    }
+}
+
+// Words are looked for between non-letters, so "HOLD" is not found in
+// "HOLDEN" and "BFR" not in "BFRS": a word's form, a blank at each end, is
+// looked for in the remarks' form. Most words start with a letter or digit;
+// they can only stand where a word of the remarks starts, so those are
+// compared there.
 std::bitset<EventCount> LogRoles::EventsIn(std::string_view remarksField) const {
     std::bitset<EventCount> events;
     // Fill and blanks hold no word.
     if (remarksField.find_first_not_of(" _") == std::string_view::npos) return events;
-    const std::string remarks = " " + WordForm(remarksField) + " ";
-    for (int e = 0; e < EventCount; ++e)
-        if (HoldsAWord(remarks, EventWords(static_cast<Event>(e)))) events.set(static_cast<std::size_t>(e));
+    thread_local std::string remarks;  // reused from line to line
+    WordFormInto(remarksField, remarks);
+    const std::string_view r(remarks);
+    for (std::size_t i = 1; i + 1 < r.size(); ++i) {
+        if (r[i] == ' ' || r[i - 1] != ' ') continue;
+        const std::string_view rest = r.substr(i);
+        for (const EventKey& k : eventKeys_)
+            if (k.atWordStart && k.key[1] == r[i] &&
+                rest.substr(0, k.key.size() - 1) == std::string_view(k.key).substr(1))
+                events.set(static_cast<std::size_t>(k.event));
+    }
+    for (const EventKey& k : eventKeys_)
+        if (!k.atWordStart && r.find(k.key) != std::string_view::npos) events.set(static_cast<std::size_t>(k.event));
     return events;
+}
+
+bool LogRoles::RemarksHold(std::string_view remarksField, Event event) const {
+    return EventsIn(remarksField).test(static_cast<std::size_t>(event));
 }
 
 void LogRoles::ListsHolding(std::string_view modelField, std::vector<std::string_view>& lists) const {
     lists.clear();
-    const std::string model = ModelKey(modelField);
+    if (!anyListEntry_) return;
+    thread_local std::string model;  // reused from line to line
+    ModelKeyInto(modelField, model);
     if (model.empty()) return;
-    for (const auto& [name, models] : lists_)
-        if (std::any_of(models.begin(), models.end(), [&](const std::string& e) { return ListMatches(e, model); }))
-            lists.push_back(name);
+    auto keys = listKeys_.begin();
+    for (auto it = lists_.begin(); it != lists_.end(); ++it, ++keys)
+        if (std::any_of(keys->begin(), keys->end(), [&](const std::string& key) { return ListMatches(key, model); }))
+            lists.push_back(it->first);
 }
 
 void LogRoles::Assign(const Assignment& a) {

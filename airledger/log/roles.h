@@ -182,10 +182,8 @@ public:
     };
     void Assign(const Assignment& a);
     void SetInferred(int column, Role role, bool recognised);
-    void SetEventWords(Event event, std::vector<std::string> words) {
-        eventWords_[static_cast<std::size_t>(event)] = std::move(words);
-    }
-    void SetList(const std::string& name, std::vector<std::string> models) { lists_[name] = std::move(models); }
+    void SetEventWords(Event event, std::vector<std::string> words);
+    void SetList(const std::string& name, std::vector<std::string> models);
     const std::vector<Assignment>& Assignments() const { return assigned_; }
 
 private:
@@ -196,6 +194,18 @@ private:
     std::array<bool, 31> recognised_{};
     std::array<std::vector<std::string>, EventCount> eventWords_;
     std::map<std::string, std::vector<std::string>> lists_;
+
+    // The words and the list entries in the form they are compared in,
+    // made when they are set, since every line of the log is compared
+    // with all of them.
+    struct EventKey {
+        std::string key;  // the word form with a blank at each end
+        Event event = Event::Holding;
+        bool atWordStart = true;  // the word form starts with a letter or digit
+    };
+    std::vector<EventKey> eventKeys_;
+    std::vector<std::vector<std::string>> listKeys_;  // ModelKey of each entry, lists in the order of lists_
+    bool anyListEntry_ = false;
 };
 
 // The role a title suggests ("NTLDG" -> night landings); column 27 is the
