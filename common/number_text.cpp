@@ -28,7 +28,33 @@ struct Decimal {
     std::string_view Digits() const { return {digits, static_cast<std::size_t>(count)}; }
 };
 
+// The seven significant digits of a float from 1e-6 to below 1e7 in
+// integer arithmetic: with p the power of ten of its first digit, the
+// float times 10^(6 - p) is exact in a double (24 bits times at most
+// 5^12) and lies in [10^6, 10^7), so rounding it to an integer (ties to
+// even, as the digits of a decimal text are rounded) gives the digits.
+// Nothing outside that range.
+std::optional<Decimal> SingleDecimal(double magnitude) {
+    if (!(magnitude >= 1e-6 && magnitude < 1e7)) return std::nullopt;
+    int power = 6;
+    while (power > -6 && magnitude < (power >= 0 ? kPowersOfTen[power] : 1 / kPowersOfTen[-power])) --power;
+    const double scaled = magnitude * kPowersOfTen[6 - power];
+    auto digits = static_cast<long long>(std::nearbyint(scaled));
+    if (digits == 10'000'000) {  // rounded up to the next power of ten
+        digits = 1'000'000;
+        ++power;
+    }
+    Decimal d;
+    d.power = power;
+    d.count = 7;
+    for (int i = 6; i >= 0; --i, digits /= 10) d.digits[i] = static_cast<char>('0' + digits % 10);
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
 Decimal ToDecimal(double magnitude, Precision p) {
+    if (p == Precision::Single)
+        if (const std::optional<Decimal> d = SingleDecimal(magnitude)) return *d;
     char buf[64];
     std::to_chars_result r{};
     if (p == Precision::Single) {
@@ -142,7 +168,7 @@ std::string NumberText(double x, Precision p) {
 
 std::optional<double> ShortNumberValue(double x, Precision p, std::size_t width) {
     const std::optional<Shown> shown = ShownValue(x, p);
-    if (!shown) return 0.0;  // " 0"
+    if (!shown) return width >= 1 ? std::optional<double>(0.0) : std::nullopt;  // " 0"
     const Decimal& d = shown->decimal;
     const int length = BodyLength(d, p) + (shown->negative ? 1 : 0);
     if (length > static_cast<int>(width)) return std::nullopt;

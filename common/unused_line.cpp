@@ -35,7 +35,7 @@ const Placeholders& PlaceholderDates() {
 
 }  // namespace
 
-bool IsFillOnly(std::string_view field) { return field.find_first_not_of(" _") == std::string_view::npos; }
+bool IsFillOnly(std::string_view field) { return std::all_of(field.begin(), field.end(), IsFill); }
 
 bool IsUntouchedDate(std::string_view date) {
     if (IsFillOnly(date)) return true;

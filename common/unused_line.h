@@ -7,6 +7,8 @@
 
 namespace air {
 
+// A character of a text field's "_" fill, or a blank.
+inline bool IsFill(char c) { return c == ' ' || c == '_'; }
 // A text field that holds only its "_" fill and blanks.
 bool IsFillOnly(std::string_view field);
 // A date field nobody typed: blank (blanks or "_" fill) or the "Line n"

@@ -2,6 +2,9 @@
 // 1970-01-01, and day arithmetic across month, year and century ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "airledger/log/calendar.h"
 
 namespace air::ledger {
@@ -50,6 +53,23 @@ TEST(LedgerCalendar, RealDaysAndTheirTexts) {
          {"1989-1-10", "1900-12-31", "2100-01-01", "1989-02-29", "1989-13-01", "19890110", "1989-01-1x"})
         EXPECT_EQ(ParseIsoDate(bad), std::nullopt) << bad;
     EXPECT_EQ(IsoText({1901, 3, 4}), "1901-03-04");
+    // Written digit by digit, yet what printf's "%04d-%02d-%02d" writes, out
+    // to the dates no log holds.
+    for (const Date& d : std::initializer_list<Date>{{2099, 12, 31},
+                                                     {0, 0, 0},
+                                                     {9999, 99, 99},
+                                                     {10000, 1, 1},
+                                                     {-1, 1, 1},
+                                                     {1988, 100, 7},
+                                                     {1988, 7, -3},
+                                                     {7, 1, 9}}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", d.year, d.month, d.day);
+        std::string appended = "x";
+        AppendIsoText(appended, d);
+        EXPECT_EQ(IsoText(d), expected);
+        EXPECT_EQ(appended, std::string("x") + expected);
+    }
 
     EXPECT_EQ(LogDate("07/20", 1988), (Date{1988, 7, 20}));
     EXPECT_EQ(LogDate("02/29", 1988), (Date{1988, 2, 29}));

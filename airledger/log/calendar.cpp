@@ -43,10 +43,32 @@ Date DateOfDay(long dayNumber) {
 
 Date AddDays(const Date& date, long days) { return DateOfDay(DayNumber(date) + days); }
 
+void AppendIsoText(std::string& out, const Date& date) {
+    // Every date a log holds has a year of four digits and a month and day
+    // of two: written digit by digit, since the exports write one a line.
+    if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 || date.day > 99) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year, date.month, date.day);
+        out += buf;
+        return;
+    }
+    const char text[10] = {static_cast<char>('0' + date.year / 1000),
+                           static_cast<char>('0' + date.year / 100 % 10),
+                           static_cast<char>('0' + date.year / 10 % 10),
+                           static_cast<char>('0' + date.year % 10),
+                           '-',
+                           static_cast<char>('0' + date.month / 10),
+                           static_cast<char>('0' + date.month % 10),
+                           '-',
+                           static_cast<char>('0' + date.day / 10),
+                           static_cast<char>('0' + date.day % 10)};
+    out.append(text, sizeof text);
+}
+
 std::string IsoText(const Date& date) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return buf;
+    std::string text;
+    AppendIsoText(text, date);
+    return text;
 }
 
 std::string MonthText(int monthIndex) {

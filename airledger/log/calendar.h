@@ -33,8 +33,9 @@ inline int MonthIndex(const Date& d) { return d.year * 12 + d.month - 1; }
 std::string MonthText(int monthIndex);
 Date AddDays(const Date& date, long days);
 
-// "yyyy-mm-dd".
+// "yyyy-mm-dd" (printf's "%04d-%02d-%02d").
 std::string IsoText(const Date& date);
+void AppendIsoText(std::string& out, const Date& date);
 // A yyyy-mm-dd text of a real day (years 1901 to 2099, the years a log can hold).
 std::optional<Date> ParseIsoDate(std::string_view text);
 // The date field of an entry line in the year of its file: exactly two

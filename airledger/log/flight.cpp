@@ -40,13 +40,10 @@ std::string_view FieldOf(std::string_view record, int column) {
 // A field as the trimmed UTF-8 text (FieldText of the entry line), into
 // `text`.
 void TextInto(std::string_view field, std::string& text) {
-    const std::size_t first = field.find_first_not_of(" _");
-    if (first == std::string_view::npos) {
-        text.clear();
-        return;
-    }
-    const std::size_t last = field.find_last_not_of(" _");
-    Cp437ToUtf8Into(field.substr(first, last - first + 1), text);
+    std::size_t first = 0, end = field.size();
+    while (first < end && IsFill(field[first])) ++first;
+    while (end > first && IsFill(field[end - 1])) --end;
+    Cp437ToUtf8Into(field.substr(first, end - first), text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "column_layout.h"
 #include "cp437.h"
 #include "text.h"
+#include "unused_line.h"
 
 namespace air::ledger {
 
@@ -297,7 +298,7 @@ void LogRoles::SetList(const std::string& name, std::vector<std::string> models)
 std::bitset<EventCount> LogRoles::EventsIn(std::string_view remarksField) const {
     std::bitset<EventCount> events;
     // Fill and blanks hold no word.
-    if (remarksField.find_first_not_of(" _") == std::string_view::npos) return events;
+    if (IsFillOnly(remarksField)) return events;
     thread_local std::string remarks;  // reused from line to line
     WordFormInto(remarksField, remarks);
     const std::string_view r(remarks);
