@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -20,12 +21,19 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The significant decimal digits of a nonzero finite value, without trailing
-// zeros, and the power of ten of the first one: value = d.ddd * 10^power.
+// zeros, as a whole number of `count` digits, and the power of ten of the
+// first one: value = d.ddd * 10^power.
 struct Decimal {
-    char digits[24];  // at most 17
+    std::uint64_t whole = 0;  // at most 17 digits
     int count = 0;
     int power = 0;
-    std::string_view Digits() const { return {digits, static_cast<std::size_t>(count)}; }
+    // The digits as text.
+    std::string Digits() const {
+        std::string digits(static_cast<std::size_t>(count), '0');
+        std::uint64_t rest = whole;
+        for (std::size_t i = digits.size(); i-- > 0; rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+        return digits;
+    }
 };
 
 // The seven significant digits of a float from 1e-6 to below 1e7 in
@@ -35,20 +43,21 @@ struct Decimal {
 // even, as the digits of a decimal text are rounded) gives the digits.
 // Nothing outside that range.
 std::optional<Decimal> SingleDecimal(double magnitude) {
+    // 1e-6 to 1e6, each the double nearest the power of ten.
+    static constexpr double kFirstDigitAt[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     if (!(magnitude >= 1e-6 && magnitude < 1e7)) return std::nullopt;
     int power = 6;
-    while (power > -6 && magnitude < (power >= 0 ? kPowersOfTen[power] : 1 / kPowersOfTen[-power])) --power;
-    const double scaled = magnitude * kPowersOfTen[6 - power];
-    auto digits = static_cast<long long>(std::nearbyint(scaled));
-    if (digits == 10'000'000) {  // rounded up to the next power of ten
-        digits = 1'000'000;
+    while (magnitude < kFirstDigitAt[power + 6]) --power;
+    auto whole = static_cast<std::uint64_t>(std::nearbyint(magnitude * kPowersOfTen[6 - power]));
+    if (whole == 10'000'000) {  // rounded up to the next power of ten
+        whole = 1'000'000;
         ++power;
     }
-    Decimal d;
-    d.power = power;
-    d.count = 7;
-    for (int i = 6; i >= 0; --i, digits /= 10) d.digits[i] = static_cast<char>('0' + digits % 10);
-    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    Decimal d{whole, 7, power};
+    while (d.count > 1 && d.whole % 10 == 0) {
+        d.whole /= 10;
+        --d.count;
+    }
     return d;
 }
 
@@ -74,7 +83,9 @@ Decimal ToDecimal(double magnitude, Precision p) {
     Decimal d;
     const char* c = buf;
     for (; c != r.ptr && *c != 'e'; ++c) {
-        if (*c != '.') d.digits[d.count++] = *c;
+        if (*c == '.') continue;
+        d.whole = d.whole * 10 + static_cast<std::uint64_t>(*c - '0');
+        ++d.count;
     }
     // c is at 'e'; the exponent follows with its sign.
     ++c;
@@ -83,7 +94,10 @@ Decimal ToDecimal(double magnitude, Precision p) {
     int power = 0;
     std::from_chars(c, r.ptr, power);
     d.power = negativePower ? -power : power;
-    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    while (d.count > 1 && d.whole % 10 == 0) {
+        d.whole /= 10;
+        --d.count;
+    }
     return d;
 }
 
@@ -133,7 +147,7 @@ std::string NumberText(double x, Precision p) {
     const std::optional<Shown> shown = ShownValue(x, p);
     if (!shown) return " 0";
     const Decimal& d = shown->decimal;
-    const std::string_view digits = d.Digits();
+    const std::string digits = d.Digits();
     const int count = d.count;
 
     std::string out(1, shown->negative ? '-' : ' ');
@@ -177,10 +191,8 @@ std::optional<double> ShortNumberValue(double x, Precision p, std::size_t width)
     // reads the text. Far powers take the text itself.
     const int scale = d.power - (d.count - 1);
     if (d.count > 15 || scale < -22 || scale > 22) return CellValue(NumberText(x, p));
-    long long whole = 0;
-    for (int i = 0; i < d.count; ++i) whole = whole * 10 + (d.digits[i] - '0');
-    const double value = scale >= 0 ? static_cast<double>(whole) * kPowersOfTen[scale]
-                                    : static_cast<double>(whole) / kPowersOfTen[-scale];
+    const auto whole = static_cast<double>(d.whole);
+    const double value = scale >= 0 ? whole * kPowersOfTen[scale] : whole / kPowersOfTen[-scale];
     return shown->negative ? -value : value;
 }
 

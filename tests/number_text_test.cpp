@@ -117,7 +117,9 @@ TEST(NumberText, ShortNumberValueIsTheValueOfTheTextThatFits) {
             for (std::size_t width = 0; width <= 24; ++width) {
                 const std::optional<double> value = ShortNumberValue(v, p, width);
                 ASSERT_EQ(value.has_value(), body <= width) << text << " width " << width;
-                if (value) ASSERT_EQ(*value, CellValue(text)) << text;
+                if (value) {
+                    ASSERT_EQ(*value, CellValue(text)) << text;
+                }
             }
         }
 }
