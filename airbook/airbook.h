@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct YearLogBook {
     // off between the two files, a year copied without its record): the
     // next save writes the record, even when nothing was typed.
     bool centuryBehind = false;
+    // CENTURY.LGG as the start read it, until what it says (the earlier
+    // years' totals, centuryBehind) is worked out: SettleCentury.
+    std::optional<std::string> centuryRead;
 };
 
 // The totals and the selective sums with what selects them.
@@ -126,6 +130,10 @@ void RunAirbook(Machine& machine);
 void StartAirbook(Airbook& ab);
 void AlertSweep(Airbook& ab);
 void FlushKeyboard(Airbook& ab);
+// Works out what the century file read at the start says, once: the
+// earlier years' totals and whether the year's record agrees with its
+// lines. Before the first key, and before any save.
+void SettleCentury(Airbook& ab);
 // Leaves for the menu program. A missing menu program is reported the way
 // the DOS program met it, as a failure: error 53 reaches the error handler
 // (whose warning sweep sounds a second time), and the handler ends the run.

@@ -29,6 +29,7 @@ bool IsYear(const std::string& reply) {
 // failed, not twice (a failure after the year file was written, in the
 // century file, leaves the saved year as it is).
 void SaveBeforeEnding(Airbook& ab) {
+    SettleCentury(ab);
     if (ab.stage != Stage::Editing || !(ab.log.modified || ab.log.centuryBehind)) return;
     SaveYearLog(ab);
 }
@@ -124,8 +125,10 @@ void StartAirbook(Airbook& ab) {
     // or no room for it, is told now.
     ab.dir.CheckWritable(CenturyFileName);
     ab.dir.Reserve(CenturyFileName, CenturyFileLimit);
-    AddPriorYears(ab.dir, ab.log.yearText, ab.sums.priorTotals);
-    ab.log.centuryBehind = !CenturyRecordMatches(ab.dir, ab.log.yearText, YearTotalsOfLines(ab.log.lines));
+    // Read now, so that a century file that cannot be read is told before
+    // the grid; what it says shows nowhere on the first screen, so it is
+    // worked out once that screen is out.
+    ab.log.centuryRead = ReadCenturyFile(ab.dir);
     for (auto& m : ab.sums.marks) m.clear();
 
     ab.screen.SetColor(ColorRole::Normal);
@@ -137,8 +140,17 @@ void StartAirbook(Airbook& ab) {
     ab.view.viewOffset = ab.layout[1].start;
     DrawGrid(ab);
     SumsBox(ab);
+    SettleCentury(ab);
     FlushKeyboard(ab);
     ab.handledKey = Key{};
+}
+
+void SettleCentury(Airbook& ab) {
+    if (!ab.log.centuryRead) return;
+    const std::string century = std::move(*ab.log.centuryRead);
+    ab.log.centuryRead.reset();
+    AddPriorYears(century, ab.log.yearText, ab.sums.priorTotals);
+    ab.log.centuryBehind = !CenturyRecordMatches(century, ab.log.yearText, YearTotalsOfLines(ab.log.lines));
 }
 
 void AlertSweep(Airbook& ab) {

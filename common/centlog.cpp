@@ -60,15 +60,14 @@ ColumnTotals YearTotalsOfLines(const std::vector<std::string>& lines) {
     return totals;
 }
 
-bool CenturyRecordMatches(DataDir& dir, std::string_view yearText, const ColumnTotals& totals) {
+bool CenturyRecordMatches(std::string_view content, std::string_view yearText, const ColumnTotals& totals) {
     const int record = YearNumber(yearText) - 1899;
     if (record < 1) return true;
-    const std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
     const std::size_t start = static_cast<std::size_t>(record - 1) * CenturyRecordLength;
     // A year never written into the file (logs kept before the file came,
     // years copied over without it) has nothing to disagree with.
     if (start + CenturyRecordLength > content.size()) return true;
-    const std::string stored = content.substr(start, CenturyRecordLength);
+    const std::string_view stored = content.substr(start, CenturyRecordLength);
     ColumnTotals have{}, want{};
     AddCenturyRecord(stored, have);
     AddCenturyRecord(BuildCenturyRecord(totals, totals[CostTotalColumn]), want);
@@ -80,6 +79,10 @@ bool CenturyRecordMatches(DataDir& dir, std::string_view yearText, const ColumnT
 }
 
 void OpenCenturyFile(DataDir& dir) { dir.CreateIfMissing(CenturyFileName); }
+
+std::string ReadCenturyFile(DataDir& dir) {
+    return dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
+}
 
 void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals& totals, double costTotal) {
     const int record = YearNumber(yearText) - 1899;
@@ -95,18 +98,21 @@ void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals
     dir.ReplaceWhole(CenturyFileName, content);
 }
 
-void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals) {
+void AddPriorYears(std::string_view content, std::string_view yearText, ColumnTotals& totals) {
     const int records = YearNumber(yearText) - 1900;
-    if (records < 1) return;
-    const std::string content = dir.ReadWhole(CenturyFileName, CenturyFileLimit).value_or(std::string());
     for (int r = 1; r <= records; ++r) {
         const std::size_t start = static_cast<std::size_t>(r - 1) * CenturyRecordLength;
         if (start >= content.size()) break;  // beyond the end: zeros
         // A short last record reads with zeros for its missing bytes.
-        std::string record = content.substr(start, CenturyRecordLength);
+        std::string record(content.substr(start, CenturyRecordLength));
         record.resize(CenturyRecordLength, '\0');
         AddCenturyRecord(record, totals);
     }
+}
+
+void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals) {
+    if (YearNumber(yearText) - 1900 < 1) return;
+    AddPriorYears(ReadCenturyFile(dir), yearText, totals);
 }
 
 }  // namespace air

@@ -28,18 +28,23 @@ void OpenCenturyFile(DataDir& dir);
 // completely or not at all, and read and replaced under the folder's lock,
 // so records other programs write at the same time are kept.
 void WriteYearRecord(DataDir& dir, std::string_view yearText, const ColumnTotals& totals, double costTotal);
-// Adds records 1 to (year - 1900) into totals 7 to 31; records beyond the end
-// of the file add nothing.
+// The file's content, at most CenturyFileLimit bytes; nothing when it is
+// missing.
+std::string ReadCenturyFile(DataDir& dir);
+// Adds records 1 to (year - 1900) of the file's content into totals 7 to
+// 31; records beyond the end of the file add nothing.
+void AddPriorYears(std::string_view century, std::string_view yearText, ColumnTotals& totals);
+// The same, read from the folder.
 void AddPriorYears(DataDir& dir, std::string_view yearText, ColumnTotals& totals);
 
 // The totals of a year's lines 1 to 300, columns 7 to 30, and their cost
 // total as column 31: what the year's record holds after a save.
 ColumnTotals YearTotalsOfLines(const std::vector<std::string>& lines);
-// Whether the year's record in CENTURY.LGG holds these totals, to within
-// the rounding of its stored forms (a record the DOS program wrote may
-// differ in the last bits). A record past the end of the file is taken as
-// agreeing: the year was never written into it.
-bool CenturyRecordMatches(DataDir& dir, std::string_view yearText, const ColumnTotals& totals);
+// Whether the year's record in the century file's content holds these
+// totals, to within the rounding of its stored forms (a record the DOS
+// program wrote may differ in the last bits). A record past the end of the
+// file is taken as agreeing: the year was never written into it.
+bool CenturyRecordMatches(std::string_view century, std::string_view yearText, const ColumnTotals& totals);
 
 std::string BuildCenturyRecord(const ColumnTotals& totals, double costTotal);
 void AddCenturyRecord(std::string_view record, ColumnTotals& totals);

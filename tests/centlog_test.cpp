@@ -310,6 +310,22 @@ TEST(PriorTotals, ARecordWrongOnlyInItsCostsIsMadeToAgree) {
     }
 }
 
+// What the century file says is worked out once the first grid is out;
+// however the run then ends, by Esc or with the terminal gone at the first
+// key, a record that disagrees with its year is made to agree.
+TEST(PriorTotals, ADisagreeingRecordIsMadeToAgreeOnEitherWayOut) {
+    const std::string wrong = BuildCenturyRecord(Totals({{10, 1}}), 1);
+    for (const bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp ? "the terminal gone at the first key" : "Esc");
+        YearRun run("1901", 301);
+        run.m.dir.Write("CENTURY.LGG", run.century + wrong);
+        if (hangUp) run.m.console.HangUp();
+        const auto result = hangUp ? run.m.Run(RunAirbook) : run.Leave();
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(run.m.dir.Read("CENTURY.LGG"), run.century + BuildCenturyRecord(kYearTotals, 157.5));
+    }
+}
+
 // Start-up adds the records of the years before the open one: the
 // lifetime column of the totals page is the year's total plus exactly those.
 TEST(PriorTotals, LifetimeTotalsAddTheEarlierYears) {

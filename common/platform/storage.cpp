@@ -839,14 +839,11 @@ Error Folder::SubFolder(std::string_view name, bool create, std::unique_ptr<Fold
     return {};
 }
 
-void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of) {
-    DIR* d = ::fdopendir(::dup(dirFd));
-    if (!d) return;
-    ::rewinddir(d);
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d))
-        if (IsTemporaryName(e->d_name) && of(TemporaryTarget(e->d_name))) names.emplace_back(e->d_name);
-    ::closedir(d);
+namespace {
+
+// Removes the temporary files of these names in the folder dirFd that no
+// live program holds.
+void RemoveUnheld(int dirFd, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         OwnedFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.Get() < 0) continue;
@@ -859,6 +856,19 @@ void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target
         if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named))
             ::unlinkat(dirFd, name.c_str(), 0);
     }
+}
+
+}  // namespace
+
+void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of) {
+    DIR* d = ::fdopendir(::dup(dirFd));
+    if (!d) return;
+    ::rewinddir(d);
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (IsTemporaryName(e->d_name) && of(TemporaryTarget(e->d_name))) names.emplace_back(e->d_name);
+    ::closedir(d);
+    RemoveUnheld(dirFd, names);
 }
 
 void Folder::SweepTemporaries(const std::function<bool(std::string_view target)>& of) {
@@ -878,19 +888,22 @@ void Folder::Sweep() {
         ~Restore() { folder.faults_ = faults; }
     } restore{*this, faults};
     const auto any = [](std::string_view) { return true; };
-    SweepIn(fd_, any);
-    // The names that may be a subfolder or a link: a regular file, as the
-    // listing tells its type, needs no closer look (a folder of 200 years
-    // is otherwise 200 stats at every start).
-    std::vector<std::string> names;
+    // One listing of the folder (of 200 years and more, a good part of the
+    // start) gives the temporary files and the names that may be a
+    // subfolder or a link: a regular file, as the listing tells its type,
+    // needs no closer look.
+    std::vector<std::string> temporaries, names;
     {
         DIR* d = ::fdopendir(::dup(fd_));
         if (!d) return;
         ::rewinddir(d);
-        while (const dirent* e = ::readdir(d))
+        while (const dirent* e = ::readdir(d)) {
+            if (IsTemporaryName(e->d_name)) temporaries.emplace_back(e->d_name);
             if (e->d_type != DT_REG && IsLogBookName(e->d_name)) names.emplace_back(e->d_name);
+        }
         ::closedir(d);
     }
+    RemoveUnheld(fd_, temporaries);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (name == LockName) continue;
