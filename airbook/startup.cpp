@@ -100,8 +100,10 @@ std::string AskYear(Airbook& ab) {
 void StartAirbook(Airbook& ab) {
     ab.errors.Install([&ab](int n) { ErrorTrap(ab, n); });
     ab.dir.SetProgram("airbook");
-    // What saves cut off by a crash left behind.
-    ab.dir.RemoveLeftovers();
+    // What saves cut off by a crash left behind; the room they set aside
+    // for the year and the century file is taken over rather than removed
+    // and allocated again.
+    ab.dir.RemoveLeftoversKeepingRoom();
 
     const std::string reply = AskYear(ab);
     if (reply == "X" || !IsYear(reply)) ExitToMenu(ab);
@@ -125,6 +127,7 @@ void StartAirbook(Airbook& ab) {
     // or no room for it, is told now.
     ab.dir.CheckWritable(CenturyFileName);
     ab.dir.Reserve(CenturyFileName, CenturyFileLimit);
+    ab.dir.DropLeftovers();
     // Read now, so that a century file that cannot be read is told before
     // the grid; what it says shows nowhere on the first screen, so it is
     // worked out once that screen is out.

@@ -582,5 +582,66 @@ TEST(Crash, ARolesFileWriteKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
     }
 }
 
+// The room a killed run set aside for a year and the century file (their
+// temporary files) is taken over by the next run on that year instead of
+// being removed and allocated again: while that run works, the folder holds
+// those two and no other temporary file (another year's is removed, and so
+// is one with a second name, which is never written into); the save goes
+// through them, gives the files a run alone gives, and leaves nothing.
+TEST(Crash, TheNextRunTakesOverTheRoomAKilledRunSetAside) {
+    std::string aloneYear, aloneCentury;
+    {
+        TempDir d;
+        LogBook(d);
+        Window w(d.Path(), false, Year("1988"));
+        ASSERT_EQ(w.Wait().status, 0);
+        aloneYear = d.Read("LOG1988.LGG").value();
+        aloneCentury = d.Read("CENTURY.LGG").value();
+    }
+    TempDir d;
+    LogBook(d);
+    const std::string year = ".LOG1988.LGG.tmp-Ab12Cd", century = ".CENTURY.LGG.tmp-Zz9Yy8";
+    d.Write(year, "a save cut off");
+    d.Write(century, std::string(40000, 'x'));
+    d.Write(".LOG1989.LGG.tmp-Qq1Ww2", "another year's room");
+    d.Write("kept", "a file of the pilot's");
+    ASSERT_EQ(::link(d.File("kept").c_str(), d.File(".LOG1988.LGG.tmp-Li4Nk5").c_str()), 0);
+    Gate gate;
+    Window w(d.Path(), false, Year("1988"), gate.At(FileOp::Read, "CENTURY.LGG"));
+    gate.WaitReady();
+    EXPECT_EQ(Temporaries(d), (std::vector<std::string>{century, year}));
+    gate.Open();
+    EXPECT_EQ(w.Wait().status, 0);
+    EXPECT_EQ(Temporaries(d), std::vector<std::string>{});
+    EXPECT_EQ(d.Read("LOG1988.LGG"), aloneYear);
+    EXPECT_EQ(d.Read("CENTURY.LGG"), aloneCentury);
+    EXPECT_EQ(d.Read("kept"), "a file of the pilot's");
+}
+
+// A disk too full for the year's room while another year's leftover still
+// holds some: that room is given back first, as the sweep would have, and
+// the run goes on.
+TEST(Crash, ADiskFullWhileLeftoversHoldRoomGivesThatRoomBackFirst) {
+    struct FullWhileLeftover : FileFaults {
+        std::string leftover;
+        int Check(FileOp op, const std::string&) override {
+            return op == FileOp::Allocate && std::filesystem::exists(leftover) ? ENOSPC : 0;
+        }
+    };
+    TempDir d;
+    LogBook(d);
+    d.Write(".LOG1989.LGG.tmp-Qq1Ww2", "another year's room");
+    FullWhileLeftover faults;
+    faults.leftover = d.File(".LOG1989.LGG.tmp-Qq1Ww2");
+    ScriptedMachine m(d.Path());
+    m.system.programs["LOAFER"] = kLoafer;
+    m.data.SetFaults(&faults);
+    Year("1988")(m.console);
+    const RunResult r = m.Run(RunAirbook);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << m.console.Screen().RowText(1);
+    EXPECT_EQ(Temporaries(d), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace air::test

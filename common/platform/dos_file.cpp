@@ -67,6 +67,7 @@ DataDir::Moment DataDir::HoldForAMoment(int slot, std::string_view dosName) {
 
 void DataDir::EndRun() {
     store_.DropReservations();
+    store_.DropLeftovers();
     for (int slot : heldSlots_) store_.ReleaseSlot(slot);
     heldSlots_.clear();
 }
@@ -94,6 +95,10 @@ void DataDir::CreateIfMissing(std::string_view dosName) {
 }
 
 void DataDir::RemoveLeftovers() { store_.Sweep(); }
+
+void DataDir::RemoveLeftoversKeepingRoom() { store_.Sweep(true); }
+
+void DataDir::DropLeftovers() { store_.DropLeftovers(); }
 
 RecordFile::RecordFile(DataDir& dir, std::string_view dosName, int recordLength)
     : dir_(dir), recordLength_(recordLength) {

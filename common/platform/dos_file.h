@@ -102,6 +102,11 @@ public:
     void CreateIfMissing(std::string_view dosName);
     // Removes what interrupted work left in the folder (storage's sweep).
     void RemoveLeftovers();
+    // The same, but the room a cut-off run set aside in the folder is kept
+    // for Reserve to take over; DropLeftovers (at the latest EndRun)
+    // removes what it did not take.
+    void RemoveLeftoversKeepingRoom();
+    void DropLeftovers();
 
     // Reports a failure of the storage module; never returns.
     [[noreturn]] void Fail(const storage::Error& e);

@@ -376,6 +376,7 @@ Folder::Folder(std::string path) : path_(path.empty() ? std::string(".") : std::
 
 Folder::~Folder() {
     DropReservations();
+    DropLeftovers();
     if (lockFd_ >= 0) ::close(lockFd_);
     if (fd_ >= 0) ::close(fd_);
 }
@@ -615,9 +616,25 @@ Error Folder::Reserve(std::string_view dosName, std::size_t bytes) {
     if (Error e = Resolve(dosName, place, "write")) return e;
     if (place.exists && !S_ISREG(place.st.st_mode)) return Fail(NotAFile, "write", shown, KindOf(place.st.st_mode));
     auto spare = std::make_unique<Spare>();
-    if (Error e = NewTemporary(place, spare->temp)) return e;
-    int err = Check(FileOp::Allocate, shown);
-    if (err == 0 && bytes > 0) err = ::posix_fallocate(spare->temp.fd_, 0, static_cast<off_t>(bytes));
+    // What a run that was cut off set aside for this file, else new room.
+    // The room the other leftovers hold is given back first where the disk
+    // has too little, as if the sweep had removed them.
+    const auto full = [this](int err) {
+        if ((err != ENOSPC && err != EDQUOT) || leftovers_.empty()) return false;
+        DropLeftovers();
+        return true;
+    };
+    if (!TakeLeftover(place, spare->temp)) {
+        Error e = NewTemporary(place, spare->temp);
+        if (e && full(e.code)) e = NewTemporary(place, spare->temp);
+        if (e) return e;
+    }
+    const auto allocate = [&] {
+        const int err = Check(FileOp::Allocate, shown);
+        return err != 0 || bytes == 0 ? err : ::posix_fallocate(spare->temp.fd_, 0, static_cast<off_t>(bytes));
+    };
+    int err = allocate();
+    if (err != 0 && full(err)) err = allocate();
     if (err != 0) return Fail(err, "write", shown);
     struct stat dir {};
     ::fstat(place.dir.Get(), &dir);
@@ -841,11 +858,22 @@ Error Folder::SubFolder(std::string_view name, bool create, std::unique_ptr<Fold
 
 namespace {
 
+constexpr int SweepOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
 // Removes the temporary files of these names in the folder dirFd that no
-// live program holds.
-void RemoveUnheld(int dirFd, const std::vector<std::string>& names) {
+// live program holds; with `keep`, those that are this user's alone (no
+// other name) are kept there, open for writing and locked, instead.
+void Folder::RemoveUnheld(int dirFd, const std::vector<std::string>& names, std::vector<Leftover>* keep) {
     for (const std::string& name : names) {
-        OwnedFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        OwnedFd fd;
+        bool writable = false;
+        if (keep) {
+            fd.Reset(::openat(dirFd, name.c_str(), O_RDWR | SweepOpenFlags));
+            writable = fd.Get() >= 0;
+        }
+        if (!writable) fd.Reset(::openat(dirFd, name.c_str(), O_RDONLY | SweepOpenFlags));
         if (fd.Get() < 0) continue;
         struct stat st {
         }, named{};
@@ -853,12 +881,14 @@ void RemoveUnheld(int dirFd, const std::vector<std::string>& names) {
         // A live program keeps its temporary files locked; where the file
         // system has no locks nobody can tell, and the file stays.
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named))
-            ::unlinkat(dirFd, name.c_str(), 0);
+        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, named)) continue;
+        if (writable && st.st_uid == ::geteuid() && st.st_nlink == 1) {
+            keep->push_back(Leftover{fd.Release(), name});
+            continue;
+        }
+        ::unlinkat(dirFd, name.c_str(), 0);
     }
 }
-
-}  // namespace
 
 void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of) {
     DIR* d = ::fdopendir(::dup(dirFd));
@@ -868,7 +898,7 @@ void Folder::SweepIn(int dirFd, const std::function<bool(std::string_view target
     while (const dirent* e = ::readdir(d))
         if (IsTemporaryName(e->d_name) && of(TemporaryTarget(e->d_name))) names.emplace_back(e->d_name);
     ::closedir(d);
-    RemoveUnheld(dirFd, names);
+    RemoveUnheld(dirFd, names, nullptr);
 }
 
 void Folder::SweepTemporaries(const std::function<bool(std::string_view target)>& of) {
@@ -876,8 +906,9 @@ void Folder::SweepTemporaries(const std::function<bool(std::string_view target)>
     SweepIn(fd_, of);
 }
 
-void Folder::Sweep() {
+void Folder::Sweep(bool keepRoom) {
     if (Open()) return;
+    DropLeftovers();
     // The sweep never fails a run (what it cannot remove stays for the next
     // one), so the fault layer has nothing to fail here.
     FileFaults* const faults = faults_;
@@ -903,7 +934,7 @@ void Folder::Sweep() {
         }
         ::closedir(d);
     }
-    RemoveUnheld(fd_, temporaries);
+    RemoveUnheld(fd_, temporaries, keepRoom ? &leftovers_ : nullptr);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (name == LockName) continue;
@@ -923,6 +954,48 @@ void Folder::Sweep() {
         if (!Resolve(name, place, "open") && place.exists)
             SweepIn(place.dir.Get(), [&](std::string_view target) { return target == place.name; });
     }
+}
+
+bool Folder::TakeLeftover(Place& place, Temporary& temp) {
+    if (leftovers_.empty()) return false;
+    // Only the folder's own leftovers were kept: not for a file a link
+    // leads elsewhere.
+    struct stat here {
+    }, there{};
+    if (::fstat(fd_, &here) != 0 || ::fstat(place.dir.Get(), &there) != 0 || !SameFile(here, there)) return false;
+    for (auto it = leftovers_.begin(); it != leftovers_.end(); ++it) {
+        if (TemporaryTarget(it->name) != place.name) continue;
+        OwnedFd fd(it->fd);
+        const std::string name = it->name;
+        leftovers_.erase(it);
+        // Still that file under that name, or it is not ours to use.
+        struct stat mine {
+        }, named{};
+        if (::fstat(fd.Get(), &mine) != 0 ||
+            ::fstatat(place.dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
+            return false;
+        temp.Drop();
+        temp.fd_ = fd.Release();
+        temp.dirFd_ = ::dup(place.dir.Get());
+        temp.name_ = name;
+        temp.target_ = place.name;
+        temp.end_ = 0;
+        temp.folder_ = this;
+        return true;
+    }
+    return false;
+}
+
+void Folder::DropLeftovers() {
+    for (const Leftover& left : leftovers_) {
+        struct stat st {
+        }, named{};
+        if (::fstat(left.fd, &st) == 0 && ::fstatat(fd_, left.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(st, named))
+            ::unlinkat(fd_, left.name.c_str(), 0);
+        ::close(left.fd);
+    }
+    leftovers_.clear();
 }
 
 std::optional<std::string> Folder::OwnFileAt(const std::string& path) {

@@ -255,8 +255,13 @@ public:
 
     // Removes the temporary files that interrupted work left in the folder,
     // in prints/ and backups/, and beside the files our links lead to, when
-    // no live program holds them.
-    void Sweep();
+    // no live program holds them. With `keepRoom`, the folder's own that
+    // are this user's alone (no other name) are kept instead, locked as
+    // ours: Reserve takes one over as the room for the same file (a
+    // program killed after it set room aside, or in the middle of a save,
+    // leaves that room), and DropLeftovers removes those it did not take.
+    void Sweep(bool keepRoom = false);
+    void DropLeftovers();
     // The same sweep of this folder alone, of the temporary files whose
     // target `of` accepts: for a folder that is not a log-book's (backup
     // --to DIR), where other programs' files are left alone.
@@ -291,6 +296,10 @@ private:
     friend class Reader;
     struct Place;
     struct Spare;
+    struct Leftover {
+        int fd;  // open for writing, locked
+        std::string name;
+    };
 
     Error Resolve(std::string_view name, Place& place, const char* action);
     Error NewTemporary(Place& place, Temporary& temp);
@@ -299,6 +308,8 @@ private:
     int FlockPolicy(int fd, std::string_view name, Wait wait);
     void NoLocks(std::string_view what);
     void SweepIn(int dirFd, const std::function<bool(std::string_view target)>& of);
+    void RemoveUnheld(int dirFd, const std::vector<std::string>& names, std::vector<Leftover>* keep);
+    bool TakeLeftover(Place& place, Temporary& temp);
     int OpenLockFile();
 
     std::string path_;
@@ -309,6 +320,7 @@ private:
     std::function<void()> beforeWork_;
     std::string who_ = "a log-book program";
     std::map<std::string, std::unique_ptr<Spare>> spares_;
+    std::vector<Leftover> leftovers_;
     std::vector<std::string> notices_;
     bool saidNoLocks_ = false;
     bool caseBlind_ = true;
