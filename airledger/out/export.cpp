@@ -24,6 +24,14 @@ bool NeedsQuotes(std::string_view text) {
     return false;
 }
 
+// The shortest text that reads back as the value, the exponent form where
+// it is shorter (kept out of the common path of AppendNumberCell).
+[[gnu::noinline]] void AppendShortest(std::string& out, double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
 // A whole number as text (the year and line of a row).
 void AppendInteger(std::string& out, long long n) {
     char buf[24];
@@ -76,29 +84,24 @@ void AppendNumberCell(std::string& out, double value) {
         const double scaled = value * 100;
         const long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
         if (static_cast<double>(n) / 100 == value) {
-            // The digits from the last: the hundredths, the point, the rest.
-            char buf[16];
-            char* p = buf + sizeof buf;
-            unsigned a = static_cast<unsigned>(n < 0 ? -n : n);
-            const unsigned cents = a % 100;
-            a /= 100;
+            // The whole part's digits, then the point and the hundredths
+            // without their trailing zero.
+            if (n < 0) out += '-';
+            const unsigned a = static_cast<unsigned>(n < 0 ? -n : n);
+            const unsigned whole = a / 100, cents = a % 100;
+            if (whole >= 1000) out += static_cast<char>('0' + whole / 1000);
+            if (whole >= 100) out += static_cast<char>('0' + whole / 100 % 10);
+            if (whole >= 10) out += static_cast<char>('0' + whole / 10 % 10);
+            out += static_cast<char>('0' + whole % 10);
             if (cents) {
-                if (cents % 10) *--p = static_cast<char>('0' + cents % 10);
-                *--p = static_cast<char>('0' + cents / 10);
-                *--p = '.';
+                out += '.';
+                out += static_cast<char>('0' + cents / 10);
+                if (cents % 10) out += static_cast<char>('0' + cents % 10);
             }
-            do {
-                *--p = static_cast<char>('0' + a % 10);
-                a /= 10;
-            } while (a);
-            if (n < 0) *--p = '-';
-            out.append(p, buf + sizeof buf);
             return;
         }
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+    AppendShortest(out, value);
 }
 
 std::string NumberCell(double value) {
@@ -127,6 +130,45 @@ std::string CsvField(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The fields of a flight's row in the header's order, into a CSV row or a
+// JSON one (Fields: CsvFields or JsonFields).
+template <class Fields>
+void PutFlight(Fields& row, const Flight& f) {
+    row.Integer(f.year);
+    row.Integer(f.line);
+    row.Text(f.DateText());
+    for (int c = 2; c < FirstNumericColumn; ++c) row.Text(f.text[static_cast<std::size_t>(c)]);
+    for (int c = FirstNumericColumn; c <= LastColumn; ++c) row.Number(f.value[static_cast<std::size_t>(c)]);
+}
+
+// A comma between the fields.
+struct CsvFields {
+    std::string& line;
+    bool first = true;
+    void Next() {
+        if (!first) line += ',';
+        first = false;
+    }
+    void Integer(long long n) { Next(), AppendInteger(line, n); }
+    void Text(std::string_view t) { Next(), AppendCsvField(line, t); }
+    void Number(double v) { Next(), AppendNumberCell(line, v); }
+};
+
+// The member's key before each field (the keys are all different, see
+// ColumnNames).
+struct JsonFields {
+    std::string& line;
+    const JsonRows& rows;
+    std::size_t at = 0;
+    void Integer(long long n) { rows.Member(line, at++), AppendInteger(line, n); }
+    void Text(std::string_view t) { rows.Member(line, at++), AppendJsonString(line, t); }
+    void Number(double v) { rows.Member(line, at++), AppendNumberCell(line, v); }
+};
+
+}  // namespace
+
 void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFormat format, std::ostream& out) {
     const std::vector<std::string> header = ExportHeader(folder.Titles());
     // Every year is there before the first row goes out.
@@ -147,38 +189,24 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
         line += "\r\n";
     }
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    // The fields of a row in the header's order: the member's key before
-    // each in JSON (the keys are all different, see ColumnNames), a comma
-    // between them in CSV.
-    std::size_t at = 0;
-    auto next = [&] {
-        if (json) rows.Member(line, at);
-        else if (at) line += ',';
-        ++at;
-    };
-    auto text = [&](std::string_view t) {
-        next();
-        if (json) AppendJsonString(line, t);
-        else AppendCsvField(line, t);
-    };
-    ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
-        line.clear();
-        at = 0;
-        if (json) rows.BeginRow(line);
-        next();
-        AppendInteger(line, f.year);
-        next();
-        AppendInteger(line, f.line);
-        text(f.DateText());
-        for (int c = 2; c < FirstNumericColumn; ++c) text(f.text[static_cast<std::size_t>(c)]);
-        for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
-            next();
-            AppendNumberCell(line, f.value[static_cast<std::size_t>(c)]);
-        }
-        if (json) rows.EndRow(line);
-        else line += "\r\n";
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    });
+    if (json) {
+        ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
+            line.clear();
+            rows.BeginRow(line);
+            JsonFields fields{line, rows};
+            PutFlight(fields, f);
+            rows.EndRow(line);
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        });
+    } else {
+        ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
+            line.clear();
+            CsvFields fields{line};
+            PutFlight(fields, f);
+            line += "\r\n";
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        });
+    }
     if (json) out << rows.Close();
 }
 
