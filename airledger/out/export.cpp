@@ -116,9 +116,16 @@ void AppendCsvField(std::string& out, std::string_view text) {
         return;
     }
     out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+    // The text up to and with each quote, then that quote again.
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) {
+            out += text.substr(from);
+            break;
+        }
+        out += text.substr(from, quote + 1 - from);
+        out += '"';
+        from = quote + 1;
     }
     out += '"';
 }
