@@ -31,8 +31,11 @@ public:
         fields_ = 0;
     }
     std::string& Field(std::size_t index) {
-        for (; fields_ <= index; ++fields_)
-            if (fields_) text_ += ',';
+        if (index >= fields_) {
+            // A comma before each field opened but the first of the row.
+            text_.append(index + 1 - fields_ - (fields_ == 0 ? 1 : 0), ',');
+            fields_ = index + 1;
+        }
         return text_;
     }
     void Text(std::size_t index, std::string_view text) { AppendCsvField(Field(index), text); }
