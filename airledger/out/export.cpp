@@ -145,7 +145,7 @@ template <class Fields>
 void PutFlight(Fields& row, const Flight& f) {
     row.Integer(f.year);
     row.Integer(f.line);
-    row.Text(f.DateText());
+    row.Date(f);
     for (int c = 2; c < FirstNumericColumn; ++c) row.Text(f.text[static_cast<std::size_t>(c)]);
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) row.Number(f.value[static_cast<std::size_t>(c)]);
 }
@@ -160,6 +160,12 @@ struct CsvFields {
     }
     void Integer(long long n) { Next(), AppendInteger(line, n); }
     void Text(std::string_view t) { Next(), AppendCsvField(line, t); }
+    // The date as DateText has it, a day written in place (it needs no quotes).
+    void Date(const Flight& f) {
+        if (!f.date) return Text(f.DateText());
+        Next();
+        AppendIsoText(line, *f.date);
+    }
     void Number(double v) { Next(), AppendNumberCell(line, v); }
 };
 
@@ -171,6 +177,13 @@ struct JsonFields {
     std::size_t at = 0;
     void Integer(long long n) { rows.Member(line, at++), AppendInteger(line, n); }
     void Text(std::string_view t) { rows.Member(line, at++), AppendJsonString(line, t); }
+    void Date(const Flight& f) {
+        if (!f.date) return Text(f.DateText());
+        rows.Member(line, at++);
+        line += '"';
+        AppendIsoText(line, *f.date);
+        line += '"';
+    }
     void Number(double v) { rows.Member(line, at++), AppendNumberCell(line, v); }
 };
 

@@ -166,7 +166,7 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
         row.Clear();
         auto hours = [&](Role r) { row.Amount(row.Next(), f.Hours(r)); };
         auto text = [&](std::string_view t) { row.Text(row.Next(), t); };
-        text(IsoText(*f.date));
+        AppendIsoText(row.Field(row.Next()), *f.date);
         text(AircraftId(f, true));
         text(f.text[5]);
         // A session in a training device is MyFlightbook's simulator entry:
@@ -315,7 +315,7 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         const double day = Cents(f.DayLandings());
         const double dayFullStops = Cents(f.DayFullStops());
         const double approaches = Cents(f.Count(Role::Approaches));
-        row.Text(0, IsoText(*f.date));
+        AppendIsoText(row.Field(0), *f.date);
         row.Text(1, AircraftId(f, false));
         row.Text(2, f.text[2]);
         row.Text(3, f.text[3]);
