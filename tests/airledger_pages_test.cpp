@@ -230,6 +230,46 @@ TEST(LedgerPages, LinesAndHeadingsOfAPage) {
         EXPECT_NE(pages[0].find(heading), std::string::npos) << heading;
 }
 
+// The darkest pixel of the rows `top` to `bottom` (points from the top of
+// the page) at `x` points across, of page `page` as pdftoppm draws it at
+// two pixels a point in grey.
+int DarkestAt(const test::TempDir& dir, const std::string& pdf, int page, double x, double top, double bottom) {
+    const std::string n = std::to_string(page);
+    EXPECT_EQ(RunProgram(
+                  {"pdftoppm", "-f", n, "-l", n, "-r", "144", "-gray", "-singlefile", dir.File(pdf), dir.File("page")}),
+              0)
+        << "pdftoppm (poppler-utils) is needed";
+    const std::string image = dir.Read("page.pgm").value_or("");
+    std::istringstream in(image);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    in >> magic >> width >> height >> depth;
+    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+    if (magic != "P5" || depth != 255 || image.size() < start + static_cast<std::size_t>(width) * height) {
+        ADD_FAILURE() << "pdftoppm gave no grey image";
+        return 0;
+    }
+    int darkest = 255;
+    for (int row = static_cast<int>(top * 2); row <= static_cast<int>(bottom * 2) && row < height; ++row)
+        darkest = std::min(
+            darkest, static_cast<int>(static_cast<unsigned char>(
+                         image[start + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(x * 2)])));
+    return darkest;
+}
+
+// Every page has the line for the pilot's signature, the first and the last
+// included: a rule from right of "Pilot's signature" to the right margin,
+// under its baseline (18 lines a page: 409 points from the top).
+TEST(LedgerPages, EveryPageHasItsSignatureLine) {
+    PagesFolder f;
+    ASSERT_EQ(test::RunLedgerOn(f.dir, {"pages", "-o", f.dir.File("p.pdf")}).status, ExitOk);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        for (double x : {520.0, 650.0, 800.0}) EXPECT_LT(DarkestAt(f.dir, "p.pdf", page, x, 408, 412), 128) << x;
+        EXPECT_EQ(DarkestAt(f.dir, "p.pdf", page, 650, 400, 406), 255);  // clear above it
+    }
+}
+
 // A remark outside ASCII is drawn as its letters, and every other cell as
 // before: the pages of such a log are drawn through cairo.
 TEST(LedgerPages, ARemarkOutsideAsciiIsDrawnAsItsLetters) {

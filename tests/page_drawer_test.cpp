@@ -4,8 +4,9 @@
 // drawings reach the writer's corners: glyphs held back past a run, strings
 // with escapes and past the line's width, glyphs moved a little, back, far
 // and onto another line, sizes and weights changing, rules wrapping, a page
-// of rules only, rules left over as a page ends, no drawing at all. And the
-// texts the writer leaves to cairo (which airledger_pages_test draws).
+// of rules only, rules drawn after the last page shown, no drawing at all.
+// And the texts the writer leaves to cairo (which airledger_pages_test
+// draws).
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -89,7 +90,7 @@ const Drawing Drawings[] = {
          d.Text(800, 590, "PAST THE RIGHT EDGE", 6.5);
          d.ShowPage();
      }},
-    {"a page of rules only, then a page of text; rules left over as the last page ends",
+    {"a page of rules only, then a page of text; rules drawn after the last page shown",
      [](PageDrawer& d) {
          d.Rule(24, 46, 817.8898, 0.8);
          d.Upright(100, 46, 300);

@@ -2,8 +2,7 @@
 // PDF. Two drawers give the same pages: PdfPageDrawer writes the PDF itself
 // (the texts of the log, in printable ASCII) and CairoPageDrawer draws
 // through cairo (every text). A page's rules are gathered and stroked
-// together when a text follows them; those gathered when a page ends are
-// stroked as the next page begins (and the last page's are not drawn).
+// together when a text follows them or the page ends.
 #pragma once
 
 #include <memory>
@@ -24,7 +23,7 @@ public:
     virtual void Heading(double x, double y, const std::string& s, double size, double cellWidth) = 0;
     void Rule(double x0, double y, double x1, double weight) { Segment(weight, x0, y, x1, y); }
     void Upright(double x, double y0, double y1) { Segment(0.4, x, y0, x, y1); }
-    // Ends the page: its texts are drawn, its rules not yet stroked go on.
+    // Ends the page, with every text and rule drawn on it.
     virtual void ShowPage() = 0;
     // Ends the document and gives its bytes; throws std::runtime_error
     // when the drawing failed on the way.

@@ -207,11 +207,13 @@ void CairoPageDrawer::FlushText() {
 
 void CairoPageDrawer::ShowPage() {
     FlushText();
+    FlushRules();
     cairo_show_page(cr_);
 }
 
 std::string CairoPageDrawer::Finish() {
     FlushText();
+    FlushRules();
     return document_.Finish();
 }
 

@@ -394,6 +394,7 @@ void PdfPageDrawer::FlushGlyphs() {
 }
 
 void PdfPageDrawer::ShowPage() {
+    StrokeRules();
     if (!pageOpen_) BeginPage();
     FlushGlyphs();
     if (inText_) page_ += "ET\n";
@@ -401,7 +402,8 @@ void PdfPageDrawer::ShowPage() {
     page_ += "Q\n";
     deflate_.Add(std::move(page_));
     page_ = std::string();
-    waiting_.push_back({pageNumber_, pageObject_, resourcesObject_, contentObject_, lengthObject_, alphaSet_, pageText_});
+    waiting_.push_back(
+        {pageNumber_, pageObject_, resourcesObject_, contentObject_, lengthObject_, alphaSet_, pageText_});
     pageOpen_ = false;
     // The pages deflated so far go into the file; the drawing waits only
     // when it is far ahead.
@@ -454,7 +456,7 @@ void PdfPageDrawer::WritePage(const PageObjects& p, const std::string& deflated)
 
 std::string PdfPageDrawer::Finish() {
     // A document has a page at least, and the last page drawn on is shown.
-    if (pageOpen_ || pageNumber_ == 0) ShowPage();
+    if (pageOpen_ || !rules_.empty() || pageNumber_ == 0) ShowPage();
     for (; !waiting_.empty(); waiting_.pop_front()) WritePage(waiting_.front(), *deflate_.TakeOldest(true));
     // cairo's document of the glyphs used, in the order first used.
     if (!usedOrder_.empty()) {
