@@ -238,19 +238,20 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
     std::map<int, std::size_t> lineCounts;
     for (int year : fileYears) {
         if (year >= lastYear) continue;
-        const auto flights = ReadFlights(folder, &roles, year);
-        if (!flights) continue;
-        lineCounts[year] = flights->size();
-        std::vector<double>& sums = yearSums[year];
-        sums.resize(cols.size());
+        std::vector<double> sums(cols.size());
+        std::size_t count = 0;
         ColumnTotals log{};
-        for (const Flight& f : *flights) {
+        const bool found = ForEachFlightOf(folder, &roles, year, [&](const Flight& f) {
+            ++count;
             const Values v = ValuesOf(f);
             for (int c = FirstNumericColumn; c <= LastColumn; ++c)
                 log[static_cast<std::size_t>(c)] += v[static_cast<std::size_t>(c)];
             for (std::size_t i = 0; i < cols.size(); ++i)
                 if (cols[i].numeric) sums[i] += LineValue(cols[i], f, v);
-        }
+        });
+        if (!found) continue;
+        lineCounts[year] = count;
+        yearSums[year] = std::move(sums);
         if (const auto finding = CenturyFinding(titles, year, log, century.value_or(std::string()))) {
             std::ostringstream text;
             WriteFinding(text, *finding);
@@ -264,33 +265,22 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
         return std::max(
             1, static_cast<int>((lines + static_cast<std::size_t>(perPage) - 1) / static_cast<std::size_t>(perPage)));
     };
-    // A paper logbook numbers its pages on from year to year. The lines of
-    // the last year are read here and kept for its pages.
+    // A paper logbook numbers its pages on from year to year.
     int bookPages = 0;
-    std::map<int, std::optional<std::vector<Flight>>> kept;
     for (int year : years) {
-        const auto counted = lineCounts.find(year);
-        if (counted != lineCounts.end()) {
-            bookPages += pagesOf(counted->second);
-            continue;
+        auto counted = lineCounts.find(year);
+        if (counted == lineCounts.end()) {
+            std::size_t count = 0;
+            ForEachFlightOf(folder, nullptr, year, [&count](const Flight&) { ++count; });
+            counted = lineCounts.emplace(year, count).first;
         }
-        auto& flights = kept[year];
-        if (!flights) flights = ReadFlights(folder, &roles, year);
-        bookPages += pagesOf(flights ? flights->size() : 0);
+        bookPages += pagesOf(counted->second);
     }
 
     // The pages, drawn by `d`; the number of pages drawn.
     auto draw = [&](PageDrawer& d) {
         int drawn = 0;
         for (int year : years) {
-            const auto keptYear = kept.find(year);
-            std::optional<std::vector<Flight>> read;
-            if (keptYear == kept.end()) read = ReadFlights(folder, &roles, year);
-            const std::optional<std::vector<Flight>>& flights = keptYear != kept.end() ? keptYear->second : read;
-            if (!flights) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
-            const std::vector<Flight>& lines = *flights;
-            std::vector<Values> values(lines.size());
-            for (std::size_t n = 0; n < lines.size(); ++n) values[n] = ValuesOf(lines[n]);
             std::vector<double> previous(cols.size());
             for (int before = 1900; before < year; ++before) {
                 const auto file = yearSums.find(before);
@@ -303,8 +293,15 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
                 for (std::size_t i = 0; i < cols.size(); ++i)
                     if (cols[i].numeric) previous[i] += cols[i].value(record, beforeRoles);
             }
-            const int pageCount = pagesOf(lines.size());
-            for (int page = 0; page < pageCount; ++page) {
+            // The year's lines read a page at a time: a page is drawn when it
+            // is full, and the last when the year is read (one with no lines
+            // for a year without any).
+            std::vector<Flight> lines(static_cast<std::size_t>(perPage));
+            std::vector<Values> values(lines.size());
+            std::size_t filled = 0;
+            int yearPages = 0;
+            auto drawPage = [&] {
+                ++yearPages;
                 ++drawn;
                 double y = Margin + 10;
                 d.Text(Margin, y,
@@ -330,11 +327,9 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
                 d.Rule(Margin, tableTop, pageWidth - Margin, 0.8);
                 d.Rule(Margin, y, pageWidth - Margin, 0.8);
                 std::vector<double> sums(cols.size());
-                const std::size_t first = static_cast<std::size_t>(page * perPage);
-                for (int k = 0; k < perPage; ++k) {
-                    const std::size_t n = first + static_cast<std::size_t>(k);
+                for (std::size_t n = 0; n < lines.size(); ++n) {
                     x = Margin;
-                    if (n < lines.size()) {
+                    if (n < filled) {
                         for (std::size_t i = 0; i < cols.size(); ++i) {
                             const PageColumn& c = cols[i];
                             if (c.numeric) {
@@ -387,14 +382,22 @@ PagesResult LogbookPages(LedgerFolder& folder, const LogRoles& roles, const std:
                 d.Rule(pageWidth / 2 + 76, y + 1, pageWidth - Margin, 0.8);
                 for (std::size_t i = 0; i < cols.size(); ++i) previous[i] += sums[i];
                 d.ShowPage();
-            }
+                filled = 0;
+            };
+            const bool found = ForEachFlightOf(folder, &roles, year, [&](const Flight& f) {
+                values[filled] = ValuesOf(f);
+                lines[filled++] = f;
+                if (filled == lines.size()) drawPage();
+            });
+            if (!found) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
+            if (filled > 0 || yearPages == 0) drawPage();
         }
         return drawn;
     };
     // Written by airledger itself where every text is plain, else by cairo.
     PagesResult result;
     try {
-        const auto d = OwnPdfPages(pageWidth, pageHeight, "Pilot logbook", *font);
+        const auto d = OwnPdfPages(pageWidth, pageHeight, "Pilot logbook", *font, bookPages);
         result.pages = draw(*d);
         result.pdf = d->Finish();
     } catch (const NotPlainText&) {

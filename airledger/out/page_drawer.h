@@ -40,9 +40,10 @@ struct NotPlainText {};
 
 // Pages `width` by `height` points in the monospace font of `fontFile`,
 // with `title` and airledger as creator in the metadata: written by
-// airledger (PdfPageDrawer) or drawn through cairo (CairoPageDrawer).
+// airledger (PdfPageDrawer; room is made at once for about `pages` pages)
+// or drawn through cairo (CairoPageDrawer).
 std::unique_ptr<PageDrawer> OwnPdfPages(double width, double height, const std::string& title,
-                                        const std::string& fontFile);
+                                        const std::string& fontFile, int pages = 1);
 std::unique_ptr<PageDrawer> CairoPdfPages(double width, double height, const std::string& title,
                                           const std::string& fontFile);
 

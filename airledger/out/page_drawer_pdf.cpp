@@ -83,7 +83,8 @@ int Reference(const std::string& dict, const std::string& key) {
 
 }  // namespace
 
-PdfPageDrawer::PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile)
+PdfPageDrawer::PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile,
+                             int pages)
     : width_(width), height_(height), fontDocument_(width, height, title), face_(FaceOfFile(fontFile)),
       cr_(fontDocument_.Cairo()) {
     cairo_set_font_face(cr_, face_.get());
@@ -96,6 +97,10 @@ PdfPageDrawer::PdfPageDrawer(double width, double height, const std::string& tit
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     unitFont_ = cairo_scaled_font_create(face_.get(), &identity, &identity, options);
     cairo_font_options_destroy(options);
+    // Room for the file at once rather than copies of it as it grows: a page
+    // takes about 2.5 KB, and what is not written is never touched.
+    constexpr std::size_t RoomPerPage = 4096, RoomForFont = 64 * 1024;
+    out_.reserve(static_cast<std::size_t>(std::max(pages, 1)) * RoomPerPage + RoomForFont);
     out_ = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
     offsets_.assign(2, 0);  // 0, and 1 for the page tree
 }
@@ -168,7 +173,10 @@ void PdfPageDrawer::Text(double x, double y, const std::string& s, double size, 
 
 void PdfPageDrawer::Heading(double x, double y, const std::string& s, double size, double cellWidth) {
     // The same headings head every page: each is measured once.
-    const std::string key = s + '\0' + std::to_string(size) + '\0' + std::to_string(cellWidth);
+    std::string& key = headingKey_;
+    key.assign(s);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&cellWidth), sizeof cellWidth);
     auto found = headingSizes_.find(key);
     if (found == headingSizes_.end()) {
         cairo_set_font_size(cr_, size);
@@ -407,7 +415,7 @@ void PdfPageDrawer::ShowPage() {
     pageOpen_ = false;
     // The pages deflated so far go into the file; the drawing waits only
     // when it is far ahead.
-    constexpr std::size_t Ahead = 16;
+    constexpr std::size_t Ahead = 64;
     while (!waiting_.empty()) {
         std::optional<std::string> deflated = deflate_.TakeOldest(waiting_.size() > Ahead);
         if (!deflated) break;
@@ -553,8 +561,8 @@ std::string PdfPageDrawer::Finish() {
 }
 
 std::unique_ptr<PageDrawer> OwnPdfPages(double width, double height, const std::string& title,
-                                        const std::string& fontFile) {
-    return std::make_unique<PdfPageDrawer>(width, height, title, fontFile);
+                                        const std::string& fontFile, int pages) {
+    return std::make_unique<PdfPageDrawer>(width, height, title, fontFile, pages);
 }
 
 }  // namespace air::ledger

@@ -27,7 +27,7 @@ namespace air::ledger {
 
 class PdfPageDrawer final : public PageDrawer {
 public:
-    PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile);
+    PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile, int pages);
 
     void Text(double x, double y, const std::string& s, double size, bool right = false, double cellWidth = 0) override;
     void Heading(double x, double y, const std::string& s, double size, double cellWidth) override;
@@ -83,7 +83,8 @@ private:
     cairo_t* cr_;
     cairo_scaled_font_t* unitFont_ = nullptr;  // the face at size 1, unhinted
     std::vector<Size> sizes_;
-    std::unordered_map<std::string, double> headingSizes_;
+    std::unordered_map<std::string, double> headingSizes_;  // by text, size and cell width
+    std::string headingKey_;                                // scratch
     std::array<bool, 128> used_{};
     std::string usedOrder_;  // the characters, in the order first drawn
     std::unordered_map<unsigned long, char> charOfGlyph_;
