@@ -59,8 +59,9 @@ std::vector<FileObject> ObjectsOf(const std::string& pdf) {
     if (xref == std::string::npos) throw std::runtime_error("cairo's font document has no cross-reference table");
     std::vector<std::pair<std::size_t, int>> at;
     std::size_t p = xref + 6;
-    const std::size_t firstLine = pdf.find('\n', p);
-    const int count = std::stoi(pdf.substr(pdf.find(' ', p) + 1, firstLine));
+    const std::size_t firstLine = pdf.find('\n', p);  // "0 count"
+    const std::size_t blank = pdf.find(' ', p);
+    const int count = std::stoi(pdf.substr(blank + 1, firstLine - blank - 1));
     p = firstLine + 1;
     for (int n = 0; n < count; ++n, p += 20)
         if (pdf[p + 17] == 'n') at.push_back({std::stoul(pdf.substr(p, 10)), n});
@@ -103,6 +104,10 @@ PdfPageDrawer::PdfPageDrawer(double width, double height, const std::string& tit
     out_.reserve(static_cast<std::size_t>(std::max(pages, 1)) * RoomPerPage + RoomForFont);
     out_ = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
     offsets_.assign(2, 0);  // 0, and 1 for the page tree
+}
+
+PdfPageDrawer::~PdfPageDrawer() {
+    if (unitFont_) cairo_scaled_font_destroy(unitFont_);
 }
 
 PdfPageDrawer::Size& PdfPageDrawer::SizeTable(double size) {

@@ -28,6 +28,9 @@ namespace air::ledger {
 class PdfPageDrawer final : public PageDrawer {
 public:
     PdfPageDrawer(double width, double height, const std::string& title, const std::string& fontFile, int pages);
+    ~PdfPageDrawer() override;
+    PdfPageDrawer(const PdfPageDrawer&) = delete;
+    PdfPageDrawer& operator=(const PdfPageDrawer&) = delete;
 
     void Text(double x, double y, const std::string& s, double size, bool right = false, double cellWidth = 0) override;
     void Heading(double x, double y, const std::string& s, double size, double cellWidth) override;
