@@ -111,6 +111,26 @@ TEST(Painter, EachChangeCostsItsGlyphItsAttributesAndTheShortestMove) {
     }
 }
 
+// A string whose bytes depend on an earlier use (one of tiparm's static
+// variables: here the colour before, sent ahead of the new one) is worked
+// out at each use; the others once for each set of numbers.
+TEST(Painter, AColourStringThatRemembersIsWorkedOutAtEachUse) {
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8"));
+    TerminalCaps caps = Xterm();
+    caps.setaf = "\x1b[%gA%d;3%p1%d%p1%PAm";
+    Painter p(caps);
+    TextScreen s;
+    p.Frame(s);
+    std::string frames;
+    for (const int dos : {4, 2, 4}) {  // red (1), green (2), red again
+        s.SetColor(dos, 0);
+        s.Print("x");
+        frames += p.Frame(s);
+    }
+    EXPECT_NE(frames.find("\x1b[1;32mx"), std::string::npos) << frames;
+    EXPECT_NE(frames.find("\x1b[2;31mx"), std::string::npos) << frames;
+}
+
 TEST(Painter, WithoutUtf8LinesBlocksAndShadesUseTheLineDrawingSet) {
     Painter p(Xterm(false));
     TextScreen s;

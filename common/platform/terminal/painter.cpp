@@ -24,9 +24,13 @@ constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
 
-std::string Param(const std::string& cap, int a) { return cap.empty() ? std::string() : tiparm(cap.c_str(), a); }
-std::string Param(const std::string& cap, int a, int b) {
-    return cap.empty() ? std::string() : tiparm(cap.c_str(), a, b);
+// Whether tiparm keeps something of the string between calls: its static
+// variables, set with %P and read with %g, named A to Z.
+bool KeepsVariables(const std::string& cap) {
+    for (std::size_t i = 0; i + 2 < cap.size(); ++i)
+        if (cap[i] == '%' && (cap[i + 1] == 'P' || cap[i + 1] == 'g') && cap[i + 2] >= 'A' && cap[i + 2] <= 'Z')
+            return true;
+    return false;
 }
 
 // Without UTF-8: the vt100 line-drawing letter for a CP437 byte, or 0.
@@ -285,6 +289,22 @@ void Painter::SetCharset(std::string& out, bool acs) {
         out += caps_.rmacs;
     }
     acsOn_ = want;
+}
+
+// A frame moves the cursor and changes colours hundreds of times with the
+// same few strings and numbers, and tiparm parses the string and prints its
+// numbers every time: each string with its numbers is worked out once.
+const std::string& Painter::Param(const std::string& cap, int a, int b) {
+    static const std::string none;
+    if (cap.empty()) return none;
+    const auto key = std::make_tuple(&cap, a, b);
+    if (const auto it = params_.find(key); it != params_.end()) return it->second;
+    std::string bytes = b == NoSecond ? tiparm(cap.c_str(), a) : tiparm(cap.c_str(), a, b);
+    if (KeepsVariables(cap)) {
+        uncached_ = std::move(bytes);
+        return uncached_;
+    }
+    return params_.emplace(key, std::move(bytes)).first->second;
 }
 
 void Painter::MoveTo(std::string& out, int row, int col) {

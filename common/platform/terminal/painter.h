@@ -17,8 +17,11 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/text_screen.h"
 
@@ -90,6 +93,9 @@ private:
     bool SgrLeavesAcs() const;
     bool Alike(const Cell& a, const Cell& b) const;
     void SetCursor(std::string& out, const TextScreen& screen);
+    // tiparm of one of caps_' strings with one parameter (b left out) or two.
+    static constexpr int NoSecond = INT_MIN;
+    const std::string& Param(const std::string& cap, int a, int b = NoSecond);
 
     TerminalCaps caps_;
     std::array<char, 128> acsMap_{};  // vt100 line-drawing letter -> terminal's, 0 when absent
@@ -104,6 +110,8 @@ private:
     Style style_;
     int acsOn_ = -1;  // -1 not known, 0 off, 1 on
     CursorLook look_ = CursorLook::Unknown;
+    std::map<std::tuple<const std::string*, int, int>, std::string> params_;
+    std::string uncached_;
 };
 
 }  // namespace air
