@@ -12,6 +12,9 @@
 #include "cp437.h"
 #include "support/terminal_emulator.h"
 
+// Last: it defines a macro for every terminfo capability name.
+#include <term.h>
+
 namespace air {
 namespace {
 
@@ -129,6 +132,30 @@ TEST(Painter, AColourStringThatRemembersIsWorkedOutAtEachUse) {
     }
     EXPECT_NE(frames.find("\x1b[1;32mx"), std::string::npos) << frames;
     EXPECT_NE(frames.find("\x1b[2;31mx"), std::string::npos) << frames;
+}
+
+// A cursor move is the terminal's string with its numbers as tiparm makes
+// it, whichever way the string is written (the plain ANSI forms are worked
+// out without tiparm, the others by it).
+TEST(Painter, ACursorMoveIsTheTerminalsStringAsTiparmMakesIt) {
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8"));
+    const char* const strings[] = {"\x1b[%i%p1%d;%p2%dH", "\x1b[%p1%d;%p2%dH",           "\x1b[%i%p2%d;%p1%dR",
+                                   "%%%p1%d%i%p2%d!",     "\x1b=%p1%' '%+%c%p2%' '%+%c", "\x1b[%i%p1%02d;%p2%03dH"};
+    for (const char* cup : strings) {
+        SCOPED_TRACE(cup);
+        TerminalCaps caps = Xterm();
+        caps.cup = cup;  // the only move it has
+        caps.hpa = caps.vpa = caps.cuf = caps.cub = caps.cuf1 = caps.cub1 = caps.cuu1 = caps.cud1 = caps.cr = "";
+        Painter p(caps);
+        TextScreen s;
+        p.Frame(s);
+        for (const auto& [row, col] : {std::pair{3, 17}, {12, 1}, {25, 70}, {1, 80}}) {
+            s.Locate(row, col);
+            s.Print("x");
+            const std::string want = tiparm(cup, row - 1, col - 1);
+            EXPECT_EQ(p.Frame(s).substr(0, want.size() + 1), want + "x") << row << "," << col;
+        }
+    }
 }
 
 TEST(Painter, WithoutUtf8LinesBlocksAndShadesUseTheLineDrawingSet) {

@@ -7,8 +7,10 @@
 
 #include <curses.h>
 
+#include <charconv>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "cp437.h"
@@ -23,6 +25,41 @@ namespace {
 constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// The bytes tiparm gives for a string that only pushes its parameters and
+// prints them in decimal (%p1, %p2, %d; %i adding one to both; %% a percent
+// sign), the form of an ANSI terminal's cursor moves, worked out without
+// its parsing and printf; nothing for any other string.
+std::optional<std::string> PlainParam(const std::string& cap, int a, int b, bool second) {
+    int param[2] = {a, b};
+    int stack[4];
+    int depth = 0;
+    std::string out;
+    for (std::size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] != '%') {
+            out += cap[i];
+            continue;
+        }
+        if (++i == cap.size()) return std::nullopt;
+        const char op = cap[i];
+        if (op == '%') {
+            out += '%';
+        } else if (op == 'i') {
+            ++param[0];
+            ++param[1];
+        } else if (op == 'p' && i + 1 < cap.size() && (cap[i + 1] == '1' || (cap[i + 1] == '2' && second))) {
+            if (depth == 4) return std::nullopt;
+            stack[depth++] = param[cap[++i] - '1'];
+        } else if (op == 'd' && depth > 0) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, stack[--depth]).ptr;
+            out.append(digits, end);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
 
 // Whether tiparm keeps something of the string between calls: its static
 // variables, set with %P and read with %g, named A to Z.
@@ -291,12 +328,17 @@ void Painter::SetCharset(std::string& out, bool acs) {
     acsOn_ = want;
 }
 
-// A frame moves the cursor and changes colours hundreds of times with the
-// same few strings and numbers, and tiparm parses the string and prints its
-// numbers every time: each string with its numbers is worked out once.
+// A frame moves the cursor and changes colours hundreds of times, and
+// tiparm parses the string and prints its numbers every time: the plain
+// strings of cursor moves are worked out here, the others (colours with
+// their conditions) once for each set of numbers.
 const std::string& Painter::Param(const std::string& cap, int a, int b) {
     static const std::string none;
     if (cap.empty()) return none;
+    if (auto plain = PlainParam(cap, a, b, b != NoSecond)) {
+        uncached_ = std::move(*plain);
+        return uncached_;
+    }
     const auto key = std::make_tuple(&cap, a, b);
     if (const auto it = params_.find(key); it != params_.end()) return it->second;
     std::string bytes = b == NoSecond ? tiparm(cap.c_str(), a) : tiparm(cap.c_str(), a, b);
