@@ -4,6 +4,7 @@
 #include "airledger/log/flight.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "cp437.h"
 #include "unused_line.h"
@@ -68,7 +69,10 @@ YearRoles RolesOfYear(const LogRoles& roles, int year) {
     return r;
 }
 
-bool Flight::OnList(std::string_view name) const { return std::find(lists.begin(), lists.end(), name) != lists.end(); }
+bool Flight::OnList(std::string_view name) const {
+    assert(parts.lists);
+    return std::find(lists.begin(), lists.end(), name) != lists.end();
+}
 
 DeviceKind Flight::Kind() const {
     if (device)
@@ -109,13 +113,16 @@ namespace {
 // reader keeps one flight for every line of a year, so its texts keep
 // their room from line to line.
 void ReadFlight(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles,
-                Flight& f) {
+                const FlightParts& parts, Flight& f) {
     f.year = year;
     f.line = line;
+    f.parts = parts;
     for (int c = 1; c < FirstNumericColumn; ++c) {
         std::string& field = f.field[static_cast<std::size_t>(c)];
         field.assign(FieldOf(record, c));
-        TextInto(field, f.text[static_cast<std::size_t>(c)]);
+        std::string& text = f.text[static_cast<std::size_t>(c)];
+        if (parts.texts.test(static_cast<std::size_t>(c))) TextInto(field, text);
+        else text.clear();
     }
     f.date = LogDate(f.field[1], year);
     RecordValues(record, f.value);
@@ -145,13 +152,14 @@ void ReadFlight(std::string_view record, int year, int line, const LogRoles* rol
     f.hours[static_cast<std::size_t>(Role::None)] = 0;
     if (f.aircraftClass) f.category = CategoryOf(*f.aircraftClass);
     f.device = f.aircraftClass == Role::Simulator;
-    f.events = roles->EventsIn(f.field[4]);
-    roles->ListsHolding(f.field[5], f.lists);
+    if (parts.events) f.events = roles->EventsIn(f.field[4]);
+    if (parts.lists) roles->ListsHolding(f.field[5], f.lists);
 }
 
 // Each line of a year file that holds something, as a flight.
 template <class Each>
-void ForEachRecordedFlight(const std::string& bytes, int year, const LogRoles* roles, Flight& f, Each&& each) {
+void ForEachRecordedFlight(const std::string& bytes, int year, const LogRoles* roles, const FlightParts& parts,
+                           Flight& f, Each&& each) {
     const YearRoles yearRoles = roles ? RolesOfYear(*roles, year) : YearRoles{year, {}};
     const int lines = StoredLineCount(bytes.size());
     const std::string_view all(bytes);
@@ -166,19 +174,20 @@ void ForEachRecordedFlight(const std::string& bytes, int year, const LogRoles* r
             record = whole;
         }
         if (IsUnusedRecord(record)) continue;
-        ReadFlight(record, year, n, roles, yearRoles, f);
+        ReadFlight(record, year, n, roles, yearRoles, parts, f);
         each(f);
     }
 }
 
 }  // namespace
 
-Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles) {
+Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles,
+                      const FlightParts& parts) {
     Flight f;
     // Bytes past a record cut short read as zeros, as the grid has them.
     std::string whole(record.substr(0, RecordLength));
     whole.resize(RecordLength, '\0');
-    ReadFlight(whole, year, line, roles, yearRoles, f);
+    ReadFlight(whole, year, line, roles, yearRoles, parts, f);
     return f;
 }
 
@@ -187,12 +196,13 @@ std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRo
     if (!bytes) return std::nullopt;
     std::vector<Flight> flights;
     Flight f;
-    ForEachRecordedFlight(*bytes, year, roles, f, [&](const Flight& each) { flights.push_back(each); });
+    ForEachRecordedFlight(*bytes, year, roles, FlightParts{}, f, [&](const Flight& each) { flights.push_back(each); });
     return flights;
 }
 
 void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vector<int>& years,
-                   const std::function<void(const Flight&)>& each, const std::function<void(int year)>& missing) {
+                   const std::function<void(const Flight&)>& each, const std::function<void(int year)>& missing,
+                   const FlightParts& parts) {
     Flight f;
     for (int year : years) {
         const std::optional<std::string> bytes = folder.YearBytes(year);
@@ -200,16 +210,16 @@ void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vecto
             if (missing) missing(year);
             continue;
         }
-        ForEachRecordedFlight(*bytes, year, roles, f, each);
+        ForEachRecordedFlight(*bytes, year, roles, parts, f, each);
     }
 }
 
 bool ForEachFlightOf(LedgerFolder& folder, const LogRoles* roles, int year,
-                     const std::function<void(const Flight&)>& each) {
+                     const std::function<void(const Flight&)>& each, const FlightParts& parts) {
     const std::optional<std::string> bytes = folder.YearBytes(year);
     if (!bytes) return false;
     Flight f;
-    ForEachRecordedFlight(*bytes, year, roles, f, each);
+    ForEachRecordedFlight(*bytes, year, roles, parts, f, each);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <bitset>
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,19 @@ struct YearRoles {
 };
 YearRoles RolesOfYear(const LogRoles& roles, int year);
 
+// What a reading fills in besides a flight's place, date, fields, values,
+// hours by role and class: the texts a command shows, and whether it asks
+// the REMARKS events and the make & model lists. A command that shows no
+// text of a line leaves the texts out (they are most of a line's reading);
+// a text left out is empty. Everything unless said.
+struct FlightParts {
+    std::bitset<FirstNumericColumn> texts{0b1111110};  // the text columns made (1 to 6)
+    bool events = true;
+    bool lists = true;
+};
+// The numbers alone: no texts, events or lists.
+inline constexpr FlightParts NumbersOnly{0, false, false};
+
 struct Flight {
     int year = 0;
     int line = 0;  // 1 to 300, where it stands in its file
@@ -48,7 +62,8 @@ struct Flight {
     std::optional<Date> date;
     // Columns 1 to 6 (date, from, to, remarks, make & model, tail; index 0
     // unused): `field` as stored (CP437, with its "_" fill and blanks),
-    // `text` without the fill and outer blanks, in UTF-8 (FieldText).
+    // `text` without the fill and outer blanks, in UTF-8 (FieldText), for
+    // the columns the reading was asked for (FlightParts).
     std::array<std::string, FirstNumericColumn> field;
     std::array<std::string, FirstNumericColumn> text;
     // Columns 7 to 30 (0 elsewhere): the value the grid shows.
@@ -70,11 +85,17 @@ struct Flight {
     // The make & model lists of the roles file the model is on, by name
     // (views of the names the LogRoles holds).
     std::vector<std::string_view> lists;
+    // What the reading filled in: HasEvent, OnList and Kind of a flight
+    // read without its events or lists are a fault of the command.
+    FlightParts parts;
 
     double Hours(Role role) const { return hours[static_cast<std::size_t>(role)]; }
     double Count(Role role) const { return Hours(role); }
     bool HasRole(Role role) const { return roles.Has(role); }
-    bool HasEvent(Event event) const { return events.test(static_cast<std::size_t>(event)); }
+    bool HasEvent(Event event) const {
+        assert(parts.events);
+        return events.test(static_cast<std::size_t>(event));
+    }
     bool OnList(std::string_view name) const;
     // The date as export shows it: yyyy-mm-dd, else the field as it stands (UTF-8).
     std::string DateText() const;
@@ -93,7 +114,8 @@ struct Flight {
 // The flight of one record of a year file (86 bytes; fewer read as zeros)
 // whose date field the year's LogDate reads. Without `roles` only the year,
 // line, date, texts and values are filled.
-Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles);
+Flight FlightOfRecord(std::string_view record, int year, int line, const LogRoles* roles, const YearRoles& yearRoles,
+                      const FlightParts& parts = {});
 // Whether a record holds nothing (IsUnusedLine of its entry line).
 bool IsUnusedRecord(std::string_view record);
 
@@ -105,12 +127,12 @@ std::optional<std::vector<Flight>> ReadFlights(LedgerFolder& folder, const LogRo
 // The flights of one year in line order, one at a time (the same Flight
 // filled again for each line); false when the year has no file.
 bool ForEachFlightOf(LedgerFolder& folder, const LogRoles* roles, int year,
-                     const std::function<void(const Flight&)>& each);
+                     const std::function<void(const Flight&)>& each, const FlightParts& parts = {});
 
 // Every flight of the years in order, a year at a time. A year without a
 // file is passed to `missing` (when given) and skipped.
 void ForEachFlight(LedgerFolder& folder, const LogRoles* roles, const std::vector<int>& years,
                    const std::function<void(const Flight&)>& each,
-                   const std::function<void(int year)>& missing = nullptr);
+                   const std::function<void(int year)>& missing = nullptr, const FlightParts& parts = {});
 
 }  // namespace air::ledger

@@ -201,22 +201,26 @@ int CheckLog(LedgerFolder& folder, const TitleSet& titles, const LogRoles& roles
         ColumnTotals log{};
         std::optional<Date> previous;
         int previousLine = 0;
-        const bool there = ForEachFlightOf(folder, &roles, year, [&](const Flight& f) {
-            if (f.date) {
-                if (previous && *f.date < *previous)
+        // The findings name a line by its number and show only its date field.
+        const bool there = ForEachFlightOf(
+            folder, &roles, year,
+            [&](const Flight& f) {
+                if (f.date) {
+                    if (previous && *f.date < *previous)
+                        finding({year, f.line,
+                                 "the date " + IsoText(*f.date) + " goes back before " + IsoText(*previous) +
+                                     " of line " + std::to_string(previousLine)});
+                    previous = f.date;
+                    previousLine = f.line;
+                } else {
                     finding({year, f.line,
-                             "the date " + IsoText(*f.date) + " goes back before " + IsoText(*previous) + " of line " +
-                                 std::to_string(previousLine)});
-                previous = f.date;
-                previousLine = f.line;
-            } else {
-                finding({year, f.line,
-                         "the date \"" + f.DateText() + "\" cannot be read as mm/dd of " + std::to_string(year)});
-            }
-            CheckFlight(titles, columns, f, finding);
-            for (int c = FirstNumericColumn; c <= LastColumn; ++c)
-                log[static_cast<std::size_t>(c)] += f.value[static_cast<std::size_t>(c)];
-        });
+                             "the date \"" + f.DateText() + "\" cannot be read as mm/dd of " + std::to_string(year)});
+                }
+                CheckFlight(titles, columns, f, finding);
+                for (int c = FirstNumericColumn; c <= LastColumn; ++c)
+                    log[static_cast<std::size_t>(c)] += f.value[static_cast<std::size_t>(c)];
+            },
+            NumbersOnly);
         if (!there) throw LedgerError("no " + LedgerFolder::YearFileName(year) + " in " + folder.Directory());
         if (const auto f = CenturyFinding(titles, year, log, century)) finding(*f);
     }

@@ -112,7 +112,7 @@ std::string CurrencyReport(LedgerFolder& folder, const TitleSet& titles, const C
                 undated.push_back({f.year, f.line, f.DateText(), value});
             }
         },
-        [&](int year) { missingYears.push_back(year); });
+        [&](int year) { missingYears.push_back(year); }, NumbersOnly);
     std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
 
     const std::string title = CleanTitle(titles, q.column);

@@ -139,13 +139,19 @@ std::vector<ExperienceRow> ExperienceRows(LedgerFolder& folder, const LogRoles& 
     std::array<Values, std::size(DeviceKinds)> byDevice{};
     Values unplaced{};
     const std::vector<int> years = folder.Years();
-    ForEachFlight(folder, &roles, years, [&](const Flight& f) {
-        const Values v = FlightValues(f);
-        Values& into = f.device     ? byDevice[static_cast<std::size_t>(f.Kind())]
-                       : f.category ? byCategory[static_cast<std::size_t>(*f.category)]
-                                    : unplaced;
-        for (int i = 0; i < ExperienceCount; ++i) into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
-    });
+    // The table shows no text of a line: its numbers, events and lists only.
+    const FlightParts parts{0, true, true};
+    ForEachFlight(
+        folder, &roles, years,
+        [&](const Flight& f) {
+            const Values v = FlightValues(f);
+            Values& into = f.device     ? byDevice[static_cast<std::size_t>(f.Kind())]
+                           : f.category ? byCategory[static_cast<std::size_t>(*f.category)]
+                                        : unplaced;
+            for (int i = 0; i < ExperienceCount; ++i)
+                into[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)];
+        },
+        nullptr, parts);
     std::vector<ExperienceRow> rows;
     auto addRow = [&](const std::string& label, const Values& v) {
         ExperienceRow row{label, {}};

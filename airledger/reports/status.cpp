@@ -35,15 +35,24 @@ Date LastDayOfMonthIndex(int index) {
 }
 
 // The event at which the count is reached, counting back from the latest.
-std::optional<Date> CountReachedAt(std::vector<Tally> events, double count) {
-    std::sort(events.begin(), events.end(), [](const Tally& a, const Tally& b) { return b.date < a.date; });
-    double sum = 0;
-    for (const Tally& e : events) {
-        sum += e.count;
-        // Counts and tenths kept to the cent, so 0.7 + 0.2 + 0.1 meets 1.
-        if (std::nearbyint(sum * 100) >= std::nearbyint(count * 100)) return e.date;
-    }
-    return std::nullopt;
+std::optional<Date> CountReachedAt(const std::vector<Tally>& events, double count) {
+    const auto latestFirst = [](const Tally& a, const Tally& b) { return b.date < a.date; };
+    const auto reachedAt = [&](auto first, auto last) -> std::optional<Date> {
+        double sum = 0;
+        for (auto e = first; e != last; ++e) {
+            sum += e->count;
+            // Counts and tenths kept to the cent, so 0.7 + 0.2 + 0.1 meets 1.
+            if (std::nearbyint(sum * 100) >= std::nearbyint(count * 100)) return e->date;
+        }
+        return std::nullopt;
+    };
+    // Events come in the order of the log, mostly by date: those are
+    // counted back as they stand. Events of one day reach the count on
+    // that day in any order.
+    if (std::is_sorted(events.rbegin(), events.rend(), latestFirst)) return reachedAt(events.rbegin(), events.rend());
+    std::vector<Tally> sorted = events;
+    std::sort(sorted.begin(), sorted.end(), latestFirst);
+    return reachedAt(sorted.begin(), sorted.end());
 }
 
 // Drops the events that can no longer count, at a moment when every event
@@ -151,17 +160,22 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
     std::map<std::string, Passengers> passengers;
     std::vector<std::string> order;
     auto passengersFor = [&](const std::string& key) -> Passengers& {
-        if (!passengers.count(key)) order.push_back(key);
-        return passengers[key];
+        auto it = passengers.find(key);
+        if (it == passengers.end()) {
+            order.push_back(key);
+            it = passengers.emplace(key, Passengers{}).first;
+        }
+        return it->second;
     };
+    std::string classKey;  // reused from line to line
     auto passengersOf = [&](const Flight& f) {
         const auto& cls = f.aircraftClass;
         if (!cls || *cls == Role::Simulator) return;
         const double landings = f.Count(Role::Landings);
         const double night = f.Count(Role::NightLandings);
         if (landings <= 0 && night <= 0) return;
-        std::string key(ClassName(*cls));
-        if (f.OnList("type-rating")) key += ", type " + f.text[5];
+        classKey = ClassName(*cls);
+        if (f.OnList("type-rating")) classKey.append(", type ").append(f.text[5]);
         // A night landing is a landing too, also where the pilot left it out
         // of the landings column.
         const double dayCount = std::max(landings, night);
@@ -169,7 +183,7 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
         // classes gives all its landings to the class with the most hours,
         // which the standing then says.
         const bool split = f.classHours - f.Hours(*cls) - f.Hours(Role::Simulator) > 0;
-        Passengers& p = passengersFor(key);
+        Passengers& p = passengersFor(classKey);
         p.day.push_back({*f.date, dayCount});
         p.night.push_back({*f.date, night});
         if (split) p.splitClasses.push_back(*f.date);
@@ -177,7 +191,7 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
             // 61.57(a)(1)(ii): to a full stop in a tailwheel airplane. A
             // full-stop column says which; without one every landing is
             // taken as to a full stop, and the standing says so.
-            Passengers& t = passengersFor(key + ", tailwheel");
+            Passengers& t = passengersFor(classKey + ", tailwheel");
             t.tailwheel = true;
             t.fullStopColumn = t.fullStopColumn || f.HasRole(Role::FullStopLandings);
             const double fullStops = f.HasRole(Role::FullStopLandings) ? f.DayFullStops() + night : dayCount;
@@ -273,21 +287,27 @@ StatusReport BuildStatus(LedgerFolder& folder, const TitleSet& titles, const Log
     std::vector<int> upTo = folder.Years();
     upTo.erase(std::remove_if(upTo.begin(), upTo.end(), [&](int y) { return y > on.year; }), upTo.end());
     int year = 0;
-    ForEachFlight(folder, &roles, upTo, [&](const Flight& f) {
-        if (f.year != year) {
-            dropSpent();
-            year = f.year;
-        }
-        if (!f.date) {
-            ++report.undatedLines;
-            return;
-        }
-        if (on < *f.date) return;
-        passengersOf(f);
-        instrumentOf(f);
-        if (f.HasEvent(Event::FlightReview)) reviews.push_back({*f.date, 1});
-        rulesOf(f);
-    });
+    // Of the texts, only the make & model names a type rating's landings.
+    FlightParts parts;
+    parts.texts = 1u << 5;
+    ForEachFlight(
+        folder, &roles, upTo,
+        [&](const Flight& f) {
+            if (f.year != year) {
+                dropSpent();
+                year = f.year;
+            }
+            if (!f.date) {
+                ++report.undatedLines;
+                return;
+            }
+            if (on < *f.date) return;
+            passengersOf(f);
+            instrumentOf(f);
+            if (f.HasEvent(Event::FlightReview)) reviews.push_back({*f.date, 1});
+            rulesOf(f);
+        },
+        nullptr, parts);
 
     // Where a line of two classes counted toward the standing.
     auto splitNote = [&](StatusItem& item, const Passengers& p) {
