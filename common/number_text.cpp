@@ -48,7 +48,10 @@ std::optional<Decimal> SingleDecimal(double magnitude) {
     if (!(magnitude >= 1e-6 && magnitude < 1e7)) return std::nullopt;
     int power = 6;
     while (magnitude < kFirstDigitAt[power + 6]) --power;
-    auto whole = static_cast<std::uint64_t>(std::nearbyint(magnitude * kPowersOfTen[6 - power]));
+    // Adding and taking away 2^52 rounds a double below 2^52 to an integer,
+    // ties to even, as nearbyint does, without a call.
+    const double scaled = magnitude * kPowersOfTen[6 - power];
+    auto whole = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
     if (whole == 10'000'000) {  // rounded up to the next power of ten
         whole = 1'000'000;
         ++power;

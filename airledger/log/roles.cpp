@@ -257,9 +257,13 @@ namespace {
 // letter or digit a blank (ASCII's letters and digits, the C locale's),
 // with a blank at each end.
 void WordFormInto(std::string_view text, std::string& form) {
-    form.assign(1, ' ');
-    for (char c : text) form.push_back(IsAsciiAlnum(static_cast<unsigned char>(c)) ? AsciiUpper(c) : ' ');
-    form.push_back(' ');
+    form.resize(text.size() + 2);
+    form.front() = ' ';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        form[i + 1] = IsAsciiAlnum(static_cast<unsigned char>(c)) ? AsciiUpper(c) : ' ';
+    }
+    form.back() = ' ';
 }
 
 }  // namespace
@@ -267,6 +271,7 @@ void WordFormInto(std::string_view text, std::string& form) {
 void LogRoles::SetEventWords(Event event, std::vector<std::string> words) {
     eventWords_[static_cast<std::size_t>(event)] = std::move(words);
     eventKeys_.clear();
+    wordStarts_.reset();
     for (int e = 0; e < EventCount; ++e)
         for (const std::string& w : eventWords_[static_cast<std::size_t>(e)]) {
             EventKey k;
@@ -275,6 +280,7 @@ void LogRoles::SetEventWords(Event event, std::vector<std::string> words) {
             if (k.key.find_first_not_of(' ') == std::string::npos) continue;
             k.event = static_cast<Event>(e);
             k.atWordStart = k.key[1] != ' ';
+            if (k.atWordStart) wordStarts_.set(static_cast<unsigned char>(k.key[1]));
             eventKeys_.push_back(std::move(k));
         }
 }
@@ -303,7 +309,7 @@ std::bitset<EventCount> LogRoles::EventsIn(std::string_view remarksField) const 
     WordFormInto(remarksField, remarks);
     const std::string_view r(remarks);
     for (std::size_t i = 1; i + 1 < r.size(); ++i) {
-        if (r[i] == ' ' || r[i - 1] != ' ') continue;
+        if (r[i - 1] != ' ' || !wordStarts_.test(static_cast<unsigned char>(r[i]))) continue;
         const std::string_view rest = r.substr(i);
         for (const EventKey& k : eventKeys_)
             if (k.atWordStart && k.key[1] == r[i] &&

@@ -204,6 +204,7 @@ private:
         bool atWordStart = true;  // the word form starts with a letter or digit
     };
     std::vector<EventKey> eventKeys_;
+    std::bitset<256> wordStarts_;  // the first characters of the keys that start with a letter or digit
     std::vector<std::vector<std::string>> listKeys_;  // ModelKey of each entry, lists in the order of lists_
     bool anyListEntry_ = false;
 };
