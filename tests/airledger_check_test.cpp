@@ -2,10 +2,15 @@
 // log (with its century record as airbook stores it) that reports nothing:
 // parts of a flight's time (PIC, cross-country, actual and simulated
 // instrument) up to all of it, a training device's hood time with no total
-// time, a solo flight (column 20 taken as solo by the roles file).
+// time, a solo flight (column 20 taken as solo by the roles file); and how
+// its sums are rounded.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "airledger/cli/command_line.h"
+#include "airledger/log/hours_text.h"
 #include "centlog.h"
 #include "support/airledger_fixtures.h"
 #include "support/scripted_machine.h"
@@ -133,6 +138,20 @@ TEST(LedgerCheck, EveryKindOfContradiction) {
     const test::LedgerOutcome missing = test::RunLedgerOn(dir, {"check", "1987"});
     EXPECT_EQ(missing.status, ExitFailed);
     EXPECT_EQ(missing.err, "airledger: no LOG1987.LGG in " + dir.Path() + "\n");
+}
+
+// The sums check compares are rounded as llround rounds them: halves away
+// from zero, the double just below a half down; far values at the clamp,
+// NaN as 0.
+TEST(LedgerCheck, SumsRoundHalvesAwayFromZero) {
+    // clang-format off
+    const std::pair<double, long long> rounded[] = {
+        {0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {0.49999999999999994, 0}, {-0.49999999999999994, 0},
+        {4503599627370495.5, 1000000000000000}, {999999999999999.5, 1000000000000000}, {1e300, 1000000000000000},
+        {-1e300, -1000000000000000}, {std::nan(""), 0}, {-0.0, 0}, {12.4999, 12}, {-7.5000001, -8},
+    };
+    // clang-format on
+    for (const auto& [value, whole] : rounded) EXPECT_EQ(RoundedClamped(value), whole) << value;
 }
 
 }  // namespace

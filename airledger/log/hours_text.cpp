@@ -25,7 +25,15 @@ long long RoundedClamped(double value) {
     // number rather than as the overflow of the conversion.
     constexpr double Limit = 1e15;
     if (std::isnan(value)) return 0;
-    return std::llround(std::clamp(value, -Limit, Limit));
+    const double v = std::clamp(value, -Limit, Limit);
+    // llround, inline (check rounds every sum of every line): a double
+    // below 2^52 less its whole part is exact, and halves round away from
+    // zero.
+    auto whole = static_cast<long long>(v);
+    const double rest = v - static_cast<double>(whole);
+    if (rest >= 0.5) ++whole;
+    else if (rest <= -0.5) --whole;
+    return whole;
 }
 
 std::string HoursText(double hours, TimeFormat format) {
