@@ -64,19 +64,29 @@ void WriteRow(std::ostream& out, const std::vector<std::string>& fields, std::si
     row.WriteTo(out, std::max(width, fields.size()));
 }
 
-// Every flight of the years that has a date, a year at a time; a line
+// Every flight of the years that has a date, a year at a time, read with
+// `parts` (the date's text is always made: the warning names it); a line
 // whose date is no day is warned of once and left out.
 void ForEachDatedFlight(LedgerFolder& folder, const LogRoles& roles, const std::vector<int>& years, const char* target,
-                        const std::function<void(const Flight&)>& each) {
-    ForEachFlight(folder, &roles, years, [&](const Flight& f) {
-        if (!f.date) {
-            folder.Warn(LedgerFolder::YearFileName(f.year) + " line " + std::to_string(f.line) + " left out of the " +
-                        target + " file: its date \"" + f.text[1] + "\" is no day of " + std::to_string(f.year));
-            return;
-        }
-        each(f);
-    });
+                        FlightParts parts, const std::function<void(const Flight&)>& each) {
+    parts.texts.set(1);
+    ForEachFlight(
+        folder, &roles, years,
+        [&](const Flight& f) {
+            if (!f.date) {
+                folder.Warn(LedgerFolder::YearFileName(f.year) + " line " + std::to_string(f.line) +
+                            " left out of the " + target + " file: its date \"" + f.text[1] + "\" is no day of " +
+                            std::to_string(f.year));
+                return;
+            }
+            each(f);
+        },
+        nullptr, parts);
 }
+
+// The parts of a line the flights tables write: every text and the
+// REMARKS events; the make & model lists only the aircraft table asks.
+constexpr FlightParts FlightsTableParts{0b1111110, true, false};
 
 // The remarks of a line with what the target has no field for: every
 // column whose role is not among `held` and holds a value, as "TITLE
@@ -162,7 +172,7 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
     // clang-format on
     CsvRow row;
     std::string scratch;
-    ForEachDatedFlight(folder, roles, years, "myflightbook", [&](const Flight& f) {
+    ForEachDatedFlight(folder, roles, years, "myflightbook", FlightsTableParts, [&](const Flight& f) {
         row.Clear();
         auto hours = [&](Role r) { row.Amount(row.Next(), f.Hours(r)); };
         auto text = [&](std::string_view t) { row.Text(row.Next(), t); };
@@ -230,7 +240,10 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
     };
     std::map<std::string, Aircraft> aircraft;
     std::vector<std::string> tails;
-    ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
+    // The aircraft table needs the make & model, the tail and the lists of
+    // a line, not its route, remarks or events.
+    const FlightParts aircraftParts{(1u << 5) | (1u << 6), false, true};
+    ForEachDatedFlight(folder, roles, years, "foreflight", aircraftParts, [&](const Flight& f) {
         const std::string tail = AircraftId(f, false);
         if (tail.empty()) return;
         if (!aircraft.count(tail)) tails.push_back(tail);
@@ -305,7 +318,7 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
     // clang-format on
     CsvRow row;
     std::string scratch;
-    ForEachDatedFlight(folder, roles, years, "foreflight", [&](const Flight& f) {
+    ForEachDatedFlight(folder, roles, years, "foreflight", FlightsTableParts, [&](const Flight& f) {
         row.Clear();
         auto hours = [&](std::size_t i, Role r) { row.Amount(i, f.Hours(r)); };
         // Landings by day and night, full stop or touch-and-go, as status
