@@ -35,9 +35,10 @@ TEST(LedgerJson, StringsAppendedAsTheirValuesWriteThem) {
     const std::string cases[] = {"",         "KSFO KLAX", "a \"quoted\" back\\slash", "KSFO→KLAX ½",
                                  "bad \xff", "tab\tend",  std::string("nul\0end", 7), "\x01\x1f\x7f~ "};
     for (const std::string& text : cases) {
-        std::string out = "x";
+        RowText out;
+        out.Put('x');
         AppendJsonString(out, text);
-        EXPECT_EQ(out, "x" + JsonLine(JsonValue(text))) << text;
+        EXPECT_EQ(out.View(), "x" + JsonLine(JsonValue(text))) << text;
     }
 }
 

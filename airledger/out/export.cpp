@@ -24,19 +24,21 @@ bool NeedsQuotes(std::string_view text) {
     return false;
 }
 
+// The most a number cell takes: to_chars' longest shortest text of a
+// double is 24 characters ("-2.2250738585072014e-308").
+constexpr std::size_t NumberCellRoom = 32;
+
 // The shortest text that reads back as the value, the exponent form where
-// it is shorter (kept out of the common path of AppendNumberCell).
-[[gnu::noinline]] void AppendShortest(std::string& out, double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+// it is shorter (kept out of the common path of WriteNumberCell).
+[[gnu::noinline]] char* WriteShortest(char* at, double value) {
+    return std::to_chars(at, at + NumberCellRoom, value).ptr;
 }
 
 // A whole number as text (the year and line of a row).
-void AppendInteger(std::string& out, long long n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, r.ptr);
+void AppendInteger(RowText& row, long long n) {
+    constexpr std::size_t room = 24;
+    char* at = row.Room(room);
+    row.Commit(std::to_chars(at, at + room, n).ptr);
 }
 
 const std::vector<std::string>& TextColumnNames() {
@@ -68,10 +70,13 @@ std::vector<std::string> ExportHeader(const TitleSet& titles) {
     return header;
 }
 
-void AppendNumberCell(std::string& out, double value) {
+namespace {
+
+// NumberCell written at `at` (NumberCellRoom bytes there); the end.
+char* WriteNumberCell(char* at, double value) {
     if (value == 0) {
-        out += '0';
-        return;
+        *at = '0';
+        return at + 1;
     }
     // The hours, counts and costs of a log are hundredths well below 10000:
     // a value that is exactly the double nearest n / 100 reads back from
@@ -86,55 +91,64 @@ void AppendNumberCell(std::string& out, double value) {
         if (static_cast<double>(n) / 100 == value) {
             // The whole part's digits, then the point and the hundredths
             // without their trailing zero.
-            if (n < 0) out += '-';
+            if (n < 0) *at++ = '-';
             const unsigned a = static_cast<unsigned>(n < 0 ? -n : n);
             const unsigned whole = a / 100, cents = a % 100;
-            if (whole >= 1000) out += static_cast<char>('0' + whole / 1000);
-            if (whole >= 100) out += static_cast<char>('0' + whole / 100 % 10);
-            if (whole >= 10) out += static_cast<char>('0' + whole / 10 % 10);
-            out += static_cast<char>('0' + whole % 10);
+            if (whole >= 1000) *at++ = static_cast<char>('0' + whole / 1000);
+            if (whole >= 100) *at++ = static_cast<char>('0' + whole / 100 % 10);
+            if (whole >= 10) *at++ = static_cast<char>('0' + whole / 10 % 10);
+            *at++ = static_cast<char>('0' + whole % 10);
             if (cents) {
-                out += '.';
-                out += static_cast<char>('0' + cents / 10);
-                if (cents % 10) out += static_cast<char>('0' + cents % 10);
+                *at++ = '.';
+                *at++ = static_cast<char>('0' + cents / 10);
+                if (cents % 10) *at++ = static_cast<char>('0' + cents % 10);
             }
-            return;
+            return at;
         }
     }
-    AppendShortest(out, value);
+    return WriteShortest(at, value);
 }
+
+}  // namespace
+
+void AppendNumberCell(RowText& row, double value) { row.Commit(WriteNumberCell(row.Room(NumberCellRoom), value)); }
 
 std::string NumberCell(double value) {
-    std::string out;
-    AppendNumberCell(out, value);
-    return out;
+    char text[NumberCellRoom];
+    return std::string(text, WriteNumberCell(text, value));
 }
 
-void AppendCsvField(std::string& out, std::string_view text) {
+void AppendCsvField(RowText& row, std::string_view text) {
     if (!NeedsQuotes(text)) {
-        out += text;
+        row.Append(text);
         return;
     }
-    out += '"';
+    row.Put('"');
     // The text up to and with each quote, then that quote again.
     for (std::size_t from = 0;;) {
         const std::size_t quote = text.find('"', from);
         if (quote == std::string_view::npos) {
-            out += text.substr(from);
+            row.Append(text.substr(from));
             break;
         }
-        out += text.substr(from, quote + 1 - from);
-        out += '"';
+        row.Append(text.substr(from, quote + 1 - from));
+        row.Put('"');
         from = quote + 1;
     }
-    out += '"';
+    row.Put('"');
+}
+
+void AppendDay(RowText& row, const Date& date, std::string& scratch) {
+    scratch.clear();
+    AppendIsoText(scratch, date);
+    row.Append(scratch);
 }
 
 std::string CsvField(const std::string& text) {
     if (!NeedsQuotes(text)) return text;
-    std::string out;
-    AppendCsvField(out, text);
-    return out;
+    RowText row;
+    AppendCsvField(row, text);
+    return std::string(row.View());
 }
 
 namespace {
@@ -152,10 +166,11 @@ void PutFlight(Fields& row, const Flight& f) {
 
 // A comma between the fields.
 struct CsvFields {
-    std::string& line;
+    RowText& line;
+    std::string& scratch;
     bool first = true;
     void Next() {
-        if (!first) line += ',';
+        if (!first) line.Put(',');
         first = false;
     }
     void Integer(long long n) { Next(), AppendInteger(line, n); }
@@ -164,7 +179,7 @@ struct CsvFields {
     void Date(const Flight& f) {
         if (!f.date) return Text(f.DateText());
         Next();
-        AppendIsoText(line, *f.date);
+        AppendDay(line, *f.date, scratch);
     }
     void Number(double v) { Next(), AppendNumberCell(line, v); }
 };
@@ -172,7 +187,8 @@ struct CsvFields {
 // The member's key before each field (the keys are all different, see
 // ColumnNames).
 struct JsonFields {
-    std::string& line;
+    RowText& line;
+    std::string& scratch;
     const JsonRows& rows;
     std::size_t at = 0;
     void Integer(long long n) { rows.Member(line, at++), AppendInteger(line, n); }
@@ -180,9 +196,9 @@ struct JsonFields {
     void Date(const Flight& f) {
         if (!f.date) return Text(f.DateText());
         rows.Member(line, at++);
-        line += '"';
-        AppendIsoText(line, *f.date);
-        line += '"';
+        line.Put('"');
+        AppendDay(line, *f.date, scratch);
+        line.Put('"');
     }
     void Number(double v) { rows.Member(line, at++), AppendNumberCell(line, v); }
 };
@@ -198,33 +214,35 @@ void ExportEntries(LedgerFolder& folder, const std::vector<int>& years, ExportFo
     const bool json = format == ExportFormat::Json;
     JsonRows rows;
     rows.Keys(header);
-    std::string line;  // a row, written whole
+    RowText line;  // a row, written whole
+    std::string scratch;
+    auto write = [&] { out.write(line.View().data(), static_cast<std::streamsize>(line.View().size())); };
     if (json) {
-        line = rows.Open();
+        line.Append(rows.Open());
     } else {
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (i) line += ',';
+            if (i) line.Put(',');
             AppendCsvField(line, header[i]);
         }
-        line += "\r\n";
+        line.Append("\r\n");
     }
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    write();
     if (json) {
         ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
-            line.clear();
+            line.Clear();
             rows.BeginRow(line);
-            JsonFields fields{line, rows};
+            JsonFields fields{line, scratch, rows};
             PutFlight(fields, f);
             rows.EndRow(line);
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            write();
         });
     } else {
         ForEachFlight(folder, nullptr, years, [&](const Flight& f) {
-            line.clear();
-            CsvFields fields{line};
+            line.Clear();
+            CsvFields fields{line, scratch};
             PutFlight(fields, f);
-            line += "\r\n";
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            line.Append("\r\n");
+            write();
         });
     }
     if (json) out << rows.Close();

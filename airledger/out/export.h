@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "airledger/log/calendar.h"
 #include "airledger/log/ledger_folder.h"
+#include "airledger/out/export_row.h"
 #include "title_set.h"
 
 namespace air::ledger {
@@ -34,7 +36,10 @@ std::string NumberCell(double value);
 // its quotes doubled.
 std::string CsvField(const std::string& text);
 // The same two appended to a row being built.
-void AppendNumberCell(std::string& out, double value);
-void AppendCsvField(std::string& out, std::string_view text);
+void AppendNumberCell(RowText& row, double value);
+void AppendCsvField(RowText& row, std::string_view text);
+// A day as yyyy-mm-dd (IsoText) at the end of a row; `scratch` is a text
+// kept from row to row.
+void AppendDay(RowText& row, const Date& date, std::string& scratch);
 
 }  // namespace air::ledger

@@ -27,13 +27,16 @@ namespace {
 class CsvRow {
 public:
     void Clear() {
-        text_.clear();
+        text_.Clear();
         fields_ = 0;
     }
-    std::string& Field(std::size_t index) {
+    RowText& Field(std::size_t index) {
         if (index >= fields_) {
-            // A comma before each field opened but the first of the row.
-            text_.append(index + 1 - fields_ - (fields_ == 0 ? 1 : 0), ',');
+            // A comma before each field opened but the first of the row
+            // (most often the one field that comes next).
+            const std::size_t commas = index + 1 - fields_ - (fields_ == 0 ? 1 : 0);
+            if (commas == 1) text_.Put(',');
+            else text_.Put(commas, ',');
             fields_ = index + 1;
         }
         return text_;
@@ -41,7 +44,7 @@ public:
     void Text(std::size_t index, std::string_view text) { AppendCsvField(Field(index), text); }
     // A number as the import files take it: nothing for none, "1.5", "2".
     void Amount(std::size_t index, double v) {
-        std::string& out = Field(index);
+        RowText& out = Field(index);
         if (v == 0) return;
         if (const double c = Cents(v); c != 0) AppendNumberCell(out, c);
     }
@@ -49,12 +52,12 @@ public:
     std::size_t Next() const { return fields_; }
     void WriteTo(std::ostream& out, std::size_t width) {
         if (width) Field(width - 1);
-        text_ += "\r\n";
-        out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.Append("\r\n");
+        out.write(text_.View().data(), static_cast<std::streamsize>(text_.View().size()));
     }
 
 private:
-    std::string text_;
+    RowText text_;
     std::size_t fields_ = 0;
 };
 
@@ -109,10 +112,11 @@ struct Held {
 };
 
 // The remarks with the rest into `out` (cleared first).
-void RemarksWithRest(const Flight& f, const Held& held, std::string& out) {
+void RemarksWithRest(const Flight& f, const Held& held, RowText& out) {
     const double total = f.Hours(Role::Total);
     const std::string& remarks = f.text[4];
-    out = remarks;
+    out.Clear();
+    out.Append(remarks);
     bool first = true;
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const double raw = f.value[static_cast<std::size_t>(c)];
@@ -123,13 +127,13 @@ void RemarksWithRest(const Flight& f, const Held& held, std::string& out) {
         if (held.role[static_cast<std::size_t>(role)]) continue;
         if (IsClassRole(role) && f.aircraftClass == role && Cents(f.Hours(role)) == Cents(total)) continue;
         if (role == Role::Day && Cents(f.Hours(Role::Day)) == Cents(total - f.Hours(Role::Night))) continue;
-        out += first ? (remarks.empty() ? "[" : " [") : ", ";
+        out.Append(first ? (remarks.empty() ? "[" : " [") : ", ");
         first = false;
-        out += held.name[static_cast<std::size_t>(c)];
-        out += ' ';
+        out.Append(held.name[static_cast<std::size_t>(c)]);
+        out.Put(' ');
         AppendNumberCell(out, value);
     }
-    if (!first) out += ']';
+    if (!first) out.Put(']');
 }
 
 // The holding of a flight: a holds column, else the REMARKS words.
@@ -171,12 +175,13 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
                                     Role::Instructor, Role::Sic, Role::Pic});
     // clang-format on
     CsvRow row;
-    std::string scratch;
+    RowText scratch;
+    std::string dayText;
     ForEachDatedFlight(folder, roles, years, "myflightbook", FlightsTableParts, [&](const Flight& f) {
         row.Clear();
         auto hours = [&](Role r) { row.Amount(row.Next(), f.Hours(r)); };
         auto text = [&](std::string_view t) { row.Text(row.Next(), t); };
-        AppendIsoText(row.Field(row.Next()), *f.date);
+        AppendDay(row.Field(row.Next()), *f.date, dayText);
         text(AircraftId(f, true));
         text(f.text[5]);
         // A session in a training device is MyFlightbook's simulator entry:
@@ -192,14 +197,15 @@ void MyFlightbookFile(LedgerFolder& folder, const LogRoles& roles, const std::ve
              {Role::NightLandings, Role::CrossCountry, Role::Night, Role::ActualInstrument, Role::SimulatedInstrument,
               Role::Simulator, Role::DualReceived, Role::Instructor, Role::Sic, Role::Pic})
             hours(r);
-        scratch = f.text[2];
+        scratch.Clear();
+        scratch.Append(f.text[2]);
         if (!f.text[3].empty()) {
-            if (!scratch.empty()) scratch += ' ';
-            scratch += f.text[3];
+            if (!scratch.Empty()) scratch.Put(' ');
+            scratch.Append(f.text[3]);
         }
-        text(scratch);
+        text(scratch.View());
         RemarksWithRest(f, held, scratch);
-        text(scratch);
+        text(scratch.View());
         row.WriteTo(out, 0);
     });
 }
@@ -317,7 +323,8 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
                              Role::DualReceived, Role::Simulator});
     // clang-format on
     CsvRow row;
-    std::string scratch;
+    RowText scratch;
+    std::string dayText;
     ForEachDatedFlight(folder, roles, years, "foreflight", FlightsTableParts, [&](const Flight& f) {
         row.Clear();
         auto hours = [&](std::size_t i, Role r) { row.Amount(i, f.Hours(r)); };
@@ -328,7 +335,7 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         const double day = Cents(f.DayLandings());
         const double dayFullStops = Cents(f.DayFullStops());
         const double approaches = Cents(f.Count(Role::Approaches));
-        AppendIsoText(row.Field(0), *f.date);
+        AppendDay(row.Field(0), *f.date, dayText);
         row.Text(1, AircraftId(f, false));
         row.Text(2, f.text[2]);
         row.Text(3, f.text[3]);
@@ -352,18 +359,18 @@ void ForeFlightFile(LedgerFolder& folder, const LogRoles& roles, const std::vect
         // approaches, not their type or runway; the airport is where the
         // line ends.
         if (approaches > 0) {
-            scratch.clear();
+            scratch.Clear();
             AppendNumberCell(scratch, approaches);
-            scratch += ";;;";
-            scratch += f.text[3];
-            scratch += ';';
-            row.Text(39, scratch);
+            scratch.Append(";;;");
+            scratch.Append(f.text[3]);
+            scratch.Put(';');
+            row.Text(39, scratch.View());
         }
         hours(45, Role::Instructor);
         hours(46, Role::DualReceived);
         hours(47, Role::Simulator);
         RemarksWithRest(f, held, scratch);
-        row.Text(56, scratch);
+        row.Text(56, scratch.View());
         if (f.HasEvent(Event::FlightReview)) row.Text(57, "TRUE");
         if (f.HasEvent(Event::ProficiencyCheck)) row.Text(58, "TRUE");
         row.WriteTo(out, ForeFlightColumns);

@@ -48,20 +48,20 @@ std::string JsonLine(const JsonValue& value) { return Printed(value, 0, true); }
 
 std::string JsonDocument(const JsonValue& value) { return Printed(value, 0, false) + "\n"; }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+void AppendJsonString(RowText& out, std::string_view text) {
     // Printable ASCII without a quote or a backslash is its own JSON text;
     // anything else (escapes, UTF-8 to check) is the library's.
     for (const unsigned char c : text)
         if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
-            out += Scalar(JsonValue(std::string(text)));
+            out.Append(Scalar(JsonValue(std::string(text))));
             return;
         }
-    out += '"';
-    out += text;
-    out += '"';
+    out.Put('"');
+    out.Append(text);
+    out.Put('"');
 }
 
-void JsonRows::BeginRow(std::string& out) { out += rows_++ ? ",\n  {" : "\n  {"; }
+void JsonRows::BeginRow(RowText& out) { out.Append(rows_++ ? ",\n  {" : "\n  {"); }
 
 void JsonRows::SetKey(std::size_t i, const std::string& key) {
     if (i >= keys_.size()) keys_.resize(i + 1);
@@ -77,16 +77,16 @@ std::string JsonRows::Row(const JsonValue& row) {
         std::string out = rows_++ ? ",\n  " : "\n  ";
         return out + Printed(row, 1, row.is_object());
     }
-    std::string out;
+    RowText out;
     BeginRow(out);
     std::size_t i = 0;
     for (auto it = row.begin(); it != row.end(); ++it, ++i) {
         if (i >= keys_.size() || keys_[i].first != it.key() || keys_[i].second.empty()) SetKey(i, it.key());
         Member(out, i);
-        out += Printed(*it, 2, true);
+        out.Append(Printed(*it, 2, true));
     }
     EndRow(out);
-    return out;
+    return std::string(out.View());
 }
 
 }  // namespace air::ledger

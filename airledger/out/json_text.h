@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "airledger/out/export_row.h"
+
 namespace air::ledger {
 
 using JsonValue = nlohmann::ordered_json;
@@ -27,7 +29,7 @@ std::string JsonDocument(const JsonValue& value);
 
 // A string as JSON text, appended to `out`: quoted and escaped exactly as
 // JsonLine of the string value writes it.
-void AppendJsonString(std::string& out, std::string_view text);
+void AppendJsonString(RowText& out, std::string_view text);
 
 // A document that is one array of rows, written a row at a time (the rows
 // of an export are never all in memory). The texts joined are exactly
@@ -48,9 +50,9 @@ public:
     // Member(out, i) and the value's JSON text, and EndRow. The text is
     // the one Row gives for the same object.
     void Keys(const std::vector<std::string>& keys);
-    void BeginRow(std::string& out);
-    void Member(std::string& out, std::size_t i) const { out += keys_[i].second; }
-    void EndRow(std::string& out) const { out += '}'; }
+    void BeginRow(RowText& out);
+    void Member(RowText& out, std::size_t i) const { out.Append(keys_[i].second); }
+    void EndRow(RowText& out) const { out.Put('}'); }
 
 private:
     std::size_t rows_ = 0;
