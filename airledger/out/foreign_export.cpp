@@ -121,10 +121,10 @@ void RemarksWithRest(const Flight& f, const Held& held, RowText& out) {
     for (int c = FirstNumericColumn; c <= LastColumn; ++c) {
         const double raw = f.value[static_cast<std::size_t>(c)];
         if (raw == 0) continue;  // most columns of a line: no rounding to ask for
-        const double value = Cents(raw);
-        if (value == 0) continue;
         const Role role = f.roles[c];
         if (held.role[static_cast<std::size_t>(role)]) continue;
+        const double value = Cents(raw);
+        if (value == 0) continue;
         if (IsClassRole(role) && f.aircraftClass == role && Cents(f.Hours(role)) == Cents(total)) continue;
         if (role == Role::Day && Cents(f.Hours(Role::Day)) == Cents(total - f.Hours(Role::Night))) continue;
         out.Append(first ? (remarks.empty() ? "[" : " [") : ", ");
