@@ -3,6 +3,7 @@
 // the terminal backend may set for wide characters.
 #include "number_text.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -42,29 +43,33 @@ struct Decimal {
 // 5^12) and lies in [10^6, 10^7), so rounding it to an integer (ties to
 // even, as the digits of a decimal text are rounded) gives the digits.
 // Nothing outside that range.
-std::optional<Decimal> SingleDecimal(double magnitude) {
-    // 1e-6 to 1e6, each the double nearest the power of ten.
-    static constexpr double kFirstDigitAt[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+inline std::optional<Decimal> SingleDecimal(double magnitude) {
+    // 1e-6 to 1e7, each the double nearest the power of ten.
+    static constexpr double kFirstDigitAt[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                               1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7};
     if (!(magnitude >= 1e-6 && magnitude < 1e7)) return std::nullopt;
-    int power = 6;
-    while (magnitude < kFirstDigitAt[power + 6]) --power;
+    // The power of two of the value puts the power of ten of its first
+    // digit at p or p + 1, p = floor(e * log10(2)) (78913 / 2^18).
+    const int twos = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+    int power = (twos * 78913) >> 18;
+    if (magnitude >= kFirstDigitAt[power + 7]) ++power;
     // Adding and taking away 2^52 rounds a double below 2^52 to an integer,
     // ties to even, as nearbyint does, without a call.
     const double scaled = magnitude * kPowersOfTen[6 - power];
-    auto whole = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+    auto whole = static_cast<std::uint32_t>(static_cast<std::int64_t>((scaled + 0x1p52) - 0x1p52));
     if (whole == 10'000'000) {  // rounded up to the next power of ten
         whole = 1'000'000;
         ++power;
     }
-    Decimal d{whole, 7, power};
-    while (d.count > 1 && d.whole % 10 == 0) {
-        d.whole /= 10;
-        --d.count;
+    int count = 7;
+    while (count > 1 && whole % 10 == 0) {
+        whole /= 10;
+        --count;
     }
-    return d;
+    return Decimal{whole, count, power};
 }
 
-Decimal ToDecimal(double magnitude, Precision p) {
+inline Decimal ToDecimal(double magnitude, Precision p) {
     if (p == Precision::Single)
         if (const std::optional<Decimal> d = SingleDecimal(magnitude)) return *d;
     char buf[64];
