@@ -271,15 +271,24 @@ TEST(LedgerPages, EveryPageHasItsSignatureLine) {
 }
 
 // A remark outside ASCII is drawn as its letters, and every other cell as
-// before: the pages of such a log are drawn through cairo.
+// before: letters of Latin-1 by airledger's own writer, a Greek letter or a
+// line of a box (outside the font's WinAnsi encoding) through cairo.
 TEST(LedgerPages, ARemarkOutsideAsciiIsDrawnAsItsLetters) {
-    PagesFolder f("CAF\x82 STOP \x9c 3______");
-    ASSERT_EQ(test::RunLedgerOn(f.dir, {"pages", "-o", f.dir.File("p.pdf")}).status, ExitOk);
-    const std::vector<std::string> pages = PageTexts(f.dir, "p.pdf");
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(std::regex_search(pages[0], std::regex(R"(01/01/88 +KSFO +KOAK +C172 +N1234 +0\.5 +0\.5 +1 +0\.5)")))
-        << pages[0];
-    EXPECT_NE(pages[0].find("CAF\xc3\xa9 STOP \xc2\xa3 3"), std::string::npos) << pages[0];
+    const std::pair<const char*, const char*> remarks[] = {
+        {"CAF\x82 STOP \x9c 3______", "CAF\xc3\xa9 STOP \xc2\xa3 3"},
+        {"CAF\x82 \xea \xc4 3_________", "CAF\xc3\xa9 \xce\xa9 \xe2\x94\x80 3"},
+    };
+    for (const auto& [cp437, utf8] : remarks) {
+        SCOPED_TRACE(utf8);
+        PagesFolder f(cp437);
+        ASSERT_EQ(test::RunLedgerOn(f.dir, {"pages", "-o", f.dir.File("p.pdf")}).status, ExitOk);
+        const std::vector<std::string> pages = PageTexts(f.dir, "p.pdf");
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_TRUE(
+            std::regex_search(pages[0], std::regex(R"(01/01/88 +KSFO +KOAK +C172 +N1234 +0\.5 +0\.5 +1 +0\.5)")))
+            << pages[0];
+        EXPECT_NE(pages[0].find(utf8), std::string::npos) << pages[0];
+    }
 }
 
 // A year without its file ends the run before any page, with nothing

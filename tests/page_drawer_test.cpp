@@ -75,6 +75,25 @@ const Drawing Drawings[] = {
          d.Text(420, 100, "72 COLUMNS, (AND) MORE", 5);
          d.ShowPage();
      }},
+    {"every character of WinAnsi past ASCII, in octal, among letters",
+     [](PageDrawer& d) {
+         Title(d, 1);
+         std::string latin;
+         for (char32_t c = 0xA1; c <= 0xFF; ++c) {
+             if (c == 0xAD) continue;
+             latin += static_cast<char>(0xC0 | (c >> 6));
+             latin += static_cast<char>(0x80 | (c & 0x3F));
+         }
+         d.Text(24, 60, latin, 6.5);
+         d.Text(24, 80,
+                "\xe2\x82\xac \xe2\x80\x9a \xc6\x92 \xe2\x80\x9e \xe2\x80\xa6 \xe2\x80\xa0 \xe2\x80\xa1 \xcb\x86 "
+                "\xe2\x80\xb0 \xc5\xa0 \xe2\x80\xb9 \xc5\x92 \xc5\xbd \xe2\x80\x98 \xe2\x80\x99 \xe2\x80\x9c "
+                "\xe2\x80\x9d \xe2\x80\xa2 \xe2\x80\x93 \xe2\x80\x94 \xcb\x9c \xe2\x84\xa2 \xc5\xa1 \xe2\x80\xba "
+                "\xc5\x93 \xc5\xbe \xc5\xb8",
+                6.5);
+         d.Text(24, 100, "REN\xc3\x89 M\xc3\x9cLLER (\xc2\xa3 12)", 9);
+         d.ShowPage();
+     }},
     {"glyphs moved a little, back over the text before, far along, up and down",
      [](PageDrawer& d) {
          Title(d, 1);
@@ -131,7 +150,28 @@ TEST(PageDrawer, LeavesToCairoWhatItDoesNotWriteItself) {
     std::setlocale(LC_ALL, "C.UTF-8");
     const std::string font = FontFile();
     const std::pair<const char*, std::function<void(PageDrawer&)>> texts[] = {
-        {"a letter outside ASCII", [](PageDrawer& d) { d.Text(24, 60, "Ren\xc3\xa9", 6.5); }},
+        {"a letter outside WinAnsi", [](PageDrawer& d) { d.Text(24, 60, "\xce\xa9MEGA", 6.5); }},
+        {"a line of a box",
+         [](PageDrawer& d) {
+             d.Text(24, 60,
+                    "A\xe2\x94\x80"
+                    "B",
+                    6.5);
+         }},
+        {"a no-break space",
+         [](PageDrawer& d) {
+             d.Text(24, 60,
+                    "A\xc2\xa0"
+                    "B",
+                    6.5);
+         }},
+        {"a soft hyphen",
+         [](PageDrawer& d) {
+             d.Text(24, 60,
+                    "A\xc2\xad"
+                    "B",
+                    6.5);
+         }},
         {"a control character", [](PageDrawer& d) { d.Text(24, 60, "A\tB", 6.5); }},
         {"bytes that are not UTF-8", [](PageDrawer& d) { d.Text(24, 60, "\xff", 6.5); }},
         {"a glyph far off the page", [](PageDrawer& d) { d.Text(-200, 60, "FAR", 6.5); }},

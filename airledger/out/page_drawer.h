@@ -1,7 +1,7 @@
 // The drawing layer of the logbook pages: texts and rules on the pages of a
 // PDF. Two drawers give the same pages: PdfPageDrawer writes the PDF itself
-// (the texts of the log, in printable ASCII) and CairoPageDrawer draws
-// through cairo (every text). A page's rules are gathered and stroked
+// (texts in the characters of the font's WinAnsi encoding) and
+// CairoPageDrawer draws through cairo (every text). A page's rules are gathered and stroked
 // together when a text follows them or the page ends.
 #pragma once
 
@@ -33,8 +33,8 @@ protected:
     virtual void Segment(double weight, double x0, double y0, double x1, double y1) = 0;
 };
 
-// What the PDF writer of airledger's own does not draw (a text not of
-// printable ASCII, a glyph far off the page); the pages are then drawn
+// What the PDF writer of airledger's own does not draw (a character
+// outside WinAnsi, a glyph far off the page); the pages are then drawn
 // with cairo.
 struct NotPlainText {};
 

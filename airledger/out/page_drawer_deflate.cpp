@@ -42,11 +42,6 @@ void BackgroundDeflate::Add(std::string data) {
     work_.notify_one();
 }
 
-std::size_t BackgroundDeflate::Waiting() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return jobs_.size();
-}
-
 std::optional<std::string> BackgroundDeflate::TakeOldest(bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (jobs_.empty()) return std::nullopt;

@@ -29,7 +29,6 @@ public:
     // else nothing when it is not ready. Nothing when none is left. Throws
     // what deflating it threw.
     std::optional<std::string> TakeOldest(bool wait);
-    std::size_t Waiting() const;
 
 private:
     struct Job {
@@ -39,7 +38,7 @@ private:
     };
     void Run();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable work_, done_;
     std::deque<Job> jobs_;
     std::size_t next_ = 0;  // the first job not yet begun, counted from the front

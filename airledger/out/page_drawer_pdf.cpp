@@ -33,13 +33,35 @@ void AppendInt(std::string& out, long long n) {
     out.append(buf, r.ptr);
 }
 
-void AppendCode(WrappedWriter& w, char code) {
+// A character's code in a string of the font: printable ASCII as itself
+// (the string's own delimiters and escape escaped), the rest in octal.
+void AppendCode(WrappedWriter& w, unsigned char code) {
     if (code == '(' || code == ')' || code == '\\') {
-        const char escaped[2] = {'\\', code};
+        const char escaped[2] = {'\\', static_cast<char>(code)};
         w.Write(escaped, 2);
+    } else if (code >= 0x20 && code <= 0x7E) {
+        w.Write(static_cast<char>(code));
     } else {
-        w.Write(code);
+        const char octal[4] = {'\\', static_cast<char>('0' + (code >> 6)), static_cast<char>('0' + ((code >> 3) & 7)),
+                               static_cast<char>('0' + (code & 7))};
+        w.Write(octal, 4);
     }
+}
+
+// The code of a character in the font's WinAnsi encoding, 0 for one it
+// does not have: printable ASCII, Latin-1's letters and signs, and the
+// typographic signs WinAnsi keeps at 0x80-0x9F. The no-break space and the
+// soft hyphen, which WinAnsi also gives the space's and the hyphen's
+// glyph, are drawn with glyphs of their own.
+unsigned char WinAnsiCode(char32_t c) {
+    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF && c != 0xAD)) return static_cast<unsigned char>(c);
+    static constexpr char32_t Signs[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (int i = 0; i < 32; ++i)
+        if (c != 0 && Signs[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return 0;
 }
 
 // Halfway cases towards positive infinity.
@@ -117,15 +139,14 @@ PdfPageDrawer::Size& PdfPageDrawer::SizeTable(double size) {
     return sizes_.back();
 }
 
-const PdfPageDrawer::Glyph& PdfPageDrawer::GlyphOf(Size& table, char c) {
-    const auto code = static_cast<unsigned char>(c);
+const PdfPageDrawer::Glyph& PdfPageDrawer::GlyphOf(Size& table, unsigned char code, std::string_view utf8) {
     if (table.known[code]) return table.glyphs[code];
     cairo_set_font_size(cr_, table.size);
     cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    const bool one = cairo_scaled_font_text_to_glyphs(font, 0, 0, &c, 1, &glyphs, &count, nullptr, nullptr, nullptr) ==
-                         CAIRO_STATUS_SUCCESS &&
+    const bool one = cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+                                                      &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
                      count == 1 && glyphs[0].index != 0;
     Glyph g;
     if (one) {
@@ -144,10 +165,11 @@ const PdfPageDrawer::Glyph& PdfPageDrawer::GlyphOf(Size& table, char c) {
     // beside it: left to cairo.
     if (g.index != 0) {
         const auto shared = charOfGlyph_.find(g.index);
-        if (shared != charOfGlyph_.end() && shared->second != c) g.index = 0;
+        if (shared != charOfGlyph_.end() && shared->second != code) g.index = 0;
     }
     if (g.index == 0) throw NotPlainText{};
-    charOfGlyph_.emplace(g.index, c);
+    charOfGlyph_.emplace(g.index, code);
+    utf8Of_[code] = std::string(utf8);
     table.known[code] = true;
     table.glyphs[code] = g;
     return table.glyphs[code];
@@ -157,12 +179,18 @@ void PdfPageDrawer::Text(double x, double y, const std::string& s, double size, 
     if (s.empty()) return;
     Size& table = SizeTable(size);
     shaped_.clear();
+    codes_.clear();
     double width = 0;
-    for (char c : s) {
-        if (c < 0x20 || c > 0x7E) throw NotPlainText{};
-        const Glyph& g = GlyphOf(table, c);
+    for (std::size_t i = 0; i < s.size();) {
+        int length = 0;
+        const char32_t c = DecodeUtf8(s, i, length);
+        const unsigned char code = length == 0 ? 0 : WinAnsiCode(c);
+        if (code == 0) throw NotPlainText{};
+        const Glyph& g = GlyphOf(table, code, std::string_view(s).substr(i, static_cast<std::size_t>(length)));
         shaped_.push_back(&g);
+        codes_ += static_cast<char>(code);
         width += g.advance;
+        i += static_cast<std::size_t>(length);
     }
     const double px = FixedPoint(right ? x + cellWidth - 2 - width : x + 2);
     const double py = FixedPoint(y);
@@ -173,7 +201,7 @@ void PdfPageDrawer::Text(double x, double y, const std::string& s, double size, 
         throw NotPlainText{};
     if (!pageOpen_) BeginPage();
     StrokeRules();
-    ShowGlyphs(size, px, py, s, shaped_);
+    ShowGlyphs(size, px, py, codes_, shaped_);
 }
 
 void PdfPageDrawer::Heading(double x, double y, const std::string& s, double size, double cellWidth) {
@@ -278,7 +306,7 @@ void PdfPageDrawer::StrokeRules() {
     rules_.clear();
 }
 
-void PdfPageDrawer::ShowGlyphs(double size, double x, double y, const std::string& s,
+void PdfPageDrawer::ShowGlyphs(double size, double x, double y, const std::string& codes,
                                const std::vector<const Glyph*>& glyphs) {
     SelectColour(false);
     pageText_ = true;
@@ -293,10 +321,10 @@ void PdfPageDrawer::ShowGlyphs(double size, double x, double y, const std::strin
     }
     double gx = x;
     for (std::size_t k = 0; k < glyphs.size(); ++k) {
-        const char c = s[k];
-        if (!used_[static_cast<unsigned char>(c)]) {
-            used_[static_cast<unsigned char>(c)] = true;
-            usedOrder_ += c;
+        const auto c = static_cast<unsigned char>(codes[k]);
+        if (!used_[c]) {
+            used_[c] = true;
+            usedOrder_ += static_cast<char>(c);
             if (fontObject_ == 0) fontObject_ = NewObject();
         }
         if (newTextObject_) {
@@ -355,7 +383,7 @@ void PdfPageDrawer::SetTextPosition(double x, double y) {
     curX_ = curY_ = bufferX_ = 0;
 }
 
-void PdfPageDrawer::AddGlyph(char code, double advance, double x) {
+void PdfPageDrawer::AddGlyph(unsigned char code, double advance, double x) {
     buffered_.push_back({x, code, advance});
     bufferX_ += advance;
     if (buffered_.size() == GlyphRun) FlushGlyphs();
@@ -476,16 +504,19 @@ std::string PdfPageDrawer::Finish() {
         cairo_set_font_size(cr_, 10);
         std::vector<cairo_glyph_t> glyphs;
         std::vector<cairo_text_cluster_t> clusters;
+        std::string text;
         double x = 10;
-        for (char c : usedOrder_) {
+        for (char used : usedOrder_) {
+            const auto c = static_cast<unsigned char>(used);
             unsigned long index = 0;
             for (const Size& s : sizes_)
-                if (s.known[static_cast<unsigned char>(c)]) index = s.glyphs[static_cast<unsigned char>(c)].index;
+                if (s.known[c]) index = s.glyphs[c].index;
             glyphs.push_back({index, x, 20});
-            clusters.push_back({1, 1});
+            clusters.push_back({static_cast<int>(utf8Of_[c].size()), 1});
+            text += utf8Of_[c];
             x += 6;
         }
-        cairo_show_text_glyphs(cr_, usedOrder_.data(), static_cast<int>(usedOrder_.size()), glyphs.data(),
+        cairo_show_text_glyphs(cr_, text.data(), static_cast<int>(text.size()), glyphs.data(),
                                static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                                cairo_text_cluster_flags_t{});
     }

@@ -7,14 +7,16 @@
 // the order the pages first used them gives the very font objects a cairo
 // document of all the pages has, and they are copied from it.
 //
-// Texts of printable ASCII only, each character drawn with one glyph of
-// its own, not far off the page: any other text throws NotPlainText, and
-// the pages are then drawn with CairoPageDrawer.
+// Texts of the characters of the font's WinAnsi encoding (printable ASCII,
+// Latin-1's letters and signs, the typographic signs), each drawn with one
+// glyph of its own, not far off the page: any other text throws
+// NotPlainText, and the pages are then drawn with CairoPageDrawer.
 #pragma once
 
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,30 +47,32 @@ private:
         double advance = 0;
         double textAdvance = 0;
     };
+    // The glyphs met so far in one size, by WinAnsi code.
     struct Size {
         double size = 0;
-        std::array<Glyph, 128> glyphs{};
-        std::array<bool, 128> known{};
+        std::array<Glyph, 256> glyphs{};
+        std::array<bool, 256> known{};
     };
     struct Buffered {
         double x = 0;  // in text space
-        char code = 0;
+        unsigned char code = 0;
         double advance = 0;
     };
     struct Segment4 {
         double x0, y0, x1, y1;
     };
 
-    const Glyph& GlyphOf(Size& table, char c);
+    const Glyph& GlyphOf(Size& table, unsigned char code, std::string_view utf8);
     Size& SizeTable(double size);
     void Segment(double weight, double x0, double y0, double x1, double y1) override;
     void BeginPage();
     void StrokeRules();
     void SelectColour(bool stroke);
-    void ShowGlyphs(double size, double x, double y, const std::string& s, const std::vector<const Glyph*>& glyphs);
+    // `codes`: the WinAnsi codes of the glyphs.
+    void ShowGlyphs(double size, double x, double y, const std::string& codes, const std::vector<const Glyph*>& glyphs);
     void SetTextMatrix(double size, double x, double y);
     void SetTextPosition(double x, double y);
-    void AddGlyph(char code, double advance, double x);
+    void AddGlyph(unsigned char code, double advance, double x);
     void FlushGlyphs();
     int NewObject();
     void BeginObject(int number);
@@ -88,10 +92,12 @@ private:
     std::vector<Size> sizes_;
     std::unordered_map<std::string, double> headingSizes_;  // by text, size and cell width
     std::string headingKey_;                                // scratch
-    std::array<bool, 128> used_{};
-    std::string usedOrder_;  // the characters, in the order first drawn
-    std::unordered_map<unsigned long, char> charOfGlyph_;
-    std::vector<const Glyph*> shaped_;
+    std::array<bool, 256> used_{};
+    std::string usedOrder_;                  // the codes, in the order first drawn
+    std::array<std::string, 256> utf8Of_{};  // the character of each code
+    std::unordered_map<unsigned long, unsigned char> charOfGlyph_;
+    std::vector<const Glyph*> shaped_;  // scratch: the glyphs of a text
+    std::string codes_;                 // scratch: their codes
 
     // The page being written.
     std::string page_;
