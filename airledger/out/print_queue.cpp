@@ -3,30 +3,32 @@
 // out on the same connection the destination was found on.
 #include "airledger/out/print_queue.h"
 
-#include <cups/cups.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "airledger/log/ledger_folder.h"
+#include "airledger/out/cups_library.h"
 
 namespace air::ledger {
 
 namespace {
 
-using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
+struct ConnectionCloser {
+    void operator()(http_t* http) const { Cups().httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, ConnectionCloser>;
 
 struct DestDeleter {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+    void operator()(cups_dest_t* dest) const { Cups().cupsFreeDests(1, dest); }
 };
 using Destination = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 // The scheduler as the pilot set it: a socket's path, or host and port
 // (libcups splits CUPS_SERVER=host:port into the two).
 std::string SchedulerName() {
-    const std::string server = cupsServer();
+    const std::string server = Cups().cupsServer();
     if (server.empty() || server.front() == '/') return server;
-    return server + ":" + std::to_string(ippPort());
+    return server + ":" + std::to_string(Cups().ippPort());
 }
 
 // The variable that chose the destination when no printer was named, as
@@ -38,8 +40,8 @@ std::optional<std::string> DestinationVariable() {
 }
 
 std::string LastError() {
-    const char* text = cupsLastErrorString();
-    return text && *text ? text : ippErrorString(cupsLastError());
+    const char* text = Cups().cupsLastErrorString();
+    return text && *text ? text : Cups().ippErrorString(Cups().cupsLastError());
 }
 
 }  // namespace
@@ -48,17 +50,17 @@ bool LooksLikePdf(std::string_view head) { return head.starts_with("%PDF-"); }
 
 QueuedJob SendToPrinter(const std::string& name, const DocumentPieces& pieces,
                         const std::optional<std::string>& printer, const std::string& title) {
-    const std::string server = cupsServer();
+    const std::string server = Cups().cupsServer();
     const std::string scheduler = SchedulerName();
-    Connection http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr),
-                    &httpClose);
+    Connection http(Cups().httpConnect2(server.c_str(), Cups().ippPort(), nullptr, AF_UNSPEC, Cups().cupsEncryption(),
+                                        1, 10000, nullptr));
     if (!http)
         throw LedgerError("no printing service: the CUPS scheduler at " + scheduler +
                           " does not answer (is cupsd running? Debian package cups)");
 
-    Destination dest(cupsGetNamedDest(http.get(), printer ? printer->c_str() : nullptr, nullptr));
+    Destination dest(Cups().cupsGetNamedDest(http.get(), printer ? printer->c_str() : nullptr, nullptr));
     if (!dest) {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        if (Cups().cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
             throw LedgerError("no printing service: the CUPS scheduler at " + scheduler + " does not answer (" +
                               LastError() + ")");
         if (printer) throw LedgerError("no printer named \"" + *printer + "\" (lpstat -p lists the printers)");
@@ -78,9 +80,10 @@ QueuedJob SendToPrinter(const std::string& name, const DocumentPieces& pieces,
     auto refused = [&] {
         return LedgerError("the printer " + std::string(dest->name) + " refused " + name + ": " + LastError());
     };
-    const int job = cupsCreateJob(http.get(), dest->name, title.c_str(), dest->num_options, dest->options);
+    const int job = Cups().cupsCreateJob(http.get(), dest->name, title.c_str(), dest->num_options, dest->options);
     if (job <= 0) throw refused();
-    if (cupsStartDocument(http.get(), dest->name, job, title.c_str(), CUPS_FORMAT_AUTO, 1) != HTTP_STATUS_CONTINUE)
+    if (Cups().cupsStartDocument(http.get(), dest->name, job, title.c_str(), CUPS_FORMAT_AUTO, 1) !=
+        HTTP_STATUS_CONTINUE)
         throw refused();
     std::string piece;
     bool more = true;
@@ -89,16 +92,17 @@ QueuedJob SendToPrinter(const std::string& name, const DocumentPieces& pieces,
         try {
             more = pieces(piece);
         } catch (...) {
-            cupsFinishDocument(http.get(), dest->name);
-            cupsCancelJob2(http.get(), dest->name, job, 0);
+            Cups().cupsFinishDocument(http.get(), dest->name);
+            Cups().cupsCancelJob2(http.get(), dest->name, job, 0);
             throw;
         }
-        if (!piece.empty() && cupsWriteRequestData(http.get(), piece.data(), piece.size()) != HTTP_STATUS_CONTINUE) {
-            cupsFinishDocument(http.get(), dest->name);
+        if (!piece.empty() &&
+            Cups().cupsWriteRequestData(http.get(), piece.data(), piece.size()) != HTTP_STATUS_CONTINUE) {
+            Cups().cupsFinishDocument(http.get(), dest->name);
             throw refused();
         }
     }
-    if (cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) throw refused();
+    if (Cups().cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) throw refused();
     return {dest->name, job};
 }
 
