@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "airledger/log/ledger_folder.h"
-#include "airledger/out/cups_library.h"
+#include "airledger/out/loaded_library.h"
 
 namespace air::ledger {
 

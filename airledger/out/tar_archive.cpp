@@ -1,16 +1,14 @@
-// Writing and checking tar streams with libarchive. The callbacks between
+// Writing and checking tar streams with libarchive (loaded on first use). The callbacks between
 // libarchive and our sink or source never let an exception cross the C
 // library: they keep it and fail the call, and it is thrown again here.
 #include "airledger/out/tar_archive.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <cerrno>
 #include <map>
 #include <memory>
 
 #include "airledger/log/ledger_folder.h"
+#include "airledger/out/loaded_library.h"
 #include "airledger/out/sha256.h"
 
 namespace air::ledger {
@@ -59,18 +57,18 @@ la_ssize_t ReadFromSource(archive* a, void* client, const void** buffer) {
         return static_cast<la_ssize_t>(n);
     } catch (...) {
         source->error = std::current_exception();
-        archive_set_error(a, EIO, "the archive could not be read");
+        Archive().archive_set_error(a, EIO, "the archive could not be read");
         return -1;
     }
 }
 
 struct ReadArchive {
-    archive* a = archive_read_new();
-    ~ReadArchive() { archive_read_free(a); }
+    archive* a = Archive().archive_read_new();
+    ~ReadArchive() { Archive().archive_read_free(a); }
 };
 
 std::string ErrorText(archive* a) {
-    const char* text = archive_error_string(a);
+    const char* text = Archive().archive_error_string(a);
     return text ? text : "an unknown error";
 }
 
@@ -95,13 +93,14 @@ std::map<std::string, std::string> ListedDigests(const std::string& manifest, st
 
 }  // namespace
 
-TarWriter::TarWriter(TarSink sink) : a_(archive_write_new(), archive_write_free), sink_{std::move(sink), nullptr} {
+TarWriter::TarWriter(TarSink sink)
+    : a_(Archive().archive_write_new(), Archive().archive_write_free), sink_{std::move(sink), nullptr} {
     if (!a_) throw std::bad_alloc();
     // ustar, and the end-of-archive blocks without padding to a record.
-    if (archive_write_set_format_ustar(a_.get()) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(a_.get(), 1) != ARCHIVE_OK)
+    if (Archive().archive_write_set_format_ustar(a_.get()) != ARCHIVE_OK ||
+        Archive().archive_write_set_bytes_in_last_block(a_.get(), 1) != ARCHIVE_OK)
         Fail("start");
-    if (archive_write_open(a_.get(), &sink_, nullptr, WriteToSink, nullptr) != ARCHIVE_OK) Fail("start");
+    if (Archive().archive_write_open(a_.get(), &sink_, nullptr, WriteToSink, nullptr) != ARCHIVE_OK) Fail("start");
 }
 
 TarWriter::~TarWriter() {
@@ -120,22 +119,23 @@ void TarWriter::Fail(const std::string& what) {
 }
 
 void TarWriter::Begin(const std::string& name, std::int64_t size, std::int64_t mtime) {
-    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-    archive_entry_set_pathname(entry.get(), name.c_str());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), size);
-    archive_entry_set_mtime(entry.get(), mtime < 0 ? 0 : mtime, 0);
-    archive_entry_set_uid(entry.get(), 0);
-    archive_entry_set_gid(entry.get(), 0);
-    const int status = archive_write_header(a_.get(), entry.get());
+    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(Archive().archive_entry_new(),
+                                                                         Archive().archive_entry_free);
+    Archive().archive_entry_set_pathname(entry.get(), name.c_str());
+    Archive().archive_entry_set_filetype(entry.get(), AE_IFREG);
+    Archive().archive_entry_set_perm(entry.get(), 0644);
+    Archive().archive_entry_set_size(entry.get(), size);
+    Archive().archive_entry_set_mtime(entry.get(), mtime < 0 ? 0 : mtime, 0);
+    Archive().archive_entry_set_uid(entry.get(), 0);
+    Archive().archive_entry_set_gid(entry.get(), 0);
+    const int status = Archive().archive_write_header(a_.get(), entry.get());
     Sent();
     if (status != ARCHIVE_OK) Fail("write " + name + " into");
 }
 
 void TarWriter::Data(std::string_view bytes) {
     while (!bytes.empty()) {
-        const la_ssize_t n = archive_write_data(a_.get(), bytes.data(), bytes.size());
+        const la_ssize_t n = Archive().archive_write_data(a_.get(), bytes.data(), bytes.size());
         Sent();
         if (n <= 0) Fail("write into");
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -143,7 +143,7 @@ void TarWriter::Data(std::string_view bytes) {
 }
 
 void TarWriter::Finish() {
-    const int status = archive_write_close(a_.get());
+    const int status = Archive().archive_write_close(a_.get());
     Sent();
     if (status != ARCHIVE_OK) Fail("finish");
     finished_ = true;
@@ -157,8 +157,8 @@ ArchiveCheck CheckArchive(const TarSource& read) {
     };
     auto source = std::make_unique<Source>(read);
     ReadArchive r;
-    archive_read_support_format_tar(r.a);
-    const int opened = archive_read_open(r.a, source.get(), nullptr, ReadFromSource, nullptr);
+    Archive().archive_read_support_format_tar(r.a);
+    const int opened = Archive().archive_read_open(r.a, source.get(), nullptr, ReadFromSource, nullptr);
     if (source->error) std::rethrow_exception(source->error);
     if (opened != ARCHIVE_OK) {
         if (source->total > 0) return problem("it is not a tar archive (" + ErrorText(r.a) + ")");
@@ -173,26 +173,27 @@ ArchiveCheck CheckArchive(const TarSource& read) {
     std::string piece(Piece, '\0');
     for (;;) {
         archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(r.a, &entry);
+        const int status = Archive().archive_read_next_header(r.a, &entry);
         if (source->error) std::rethrow_exception(source->error);
-        const std::string at = std::to_string(archive_read_header_position(r.a));
+        const std::string at = std::to_string(Archive().archive_read_header_position(r.a));
         if (status == ARCHIVE_EOF) {
             // Both zero blocks, not only the end of the bytes.
-            ended = archive_filter_bytes(r.a, 0) - archive_read_header_position(r.a) >= 1024;
+            ended = Archive().archive_filter_bytes(r.a, 0) - Archive().archive_read_header_position(r.a) >= 1024;
             break;
         }
-        if (status == ARCHIVE_RETRY && archive_errno(r.a) == EINVAL)
+        if (status == ARCHIVE_RETRY && Archive().archive_errno(r.a) == EINVAL)
             return problem("the header at byte " + at + " is damaged (its checksum fails)");
         if (status < ARCHIVE_WARN) {
             if (source->ended) break;  // cut short inside a header: no end blocks
             return problem("the header at byte " + at + " cannot be read: " + ErrorText(r.a));
         }
-        if (archive_format(r.a) == ARCHIVE_FORMAT_TAR)
+        if (Archive().archive_format(r.a) == ARCHIVE_FORMAT_TAR)
             return problem("the header at byte " + at + " is not a ustar header");
-        const char* path = archive_entry_pathname(entry);
+        const char* path = Archive().archive_entry_pathname(entry);
         const std::string name = path ? path : "";
-        const std::int64_t size = archive_entry_size(entry);
-        const bool plain = archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry);
+        const std::int64_t size = Archive().archive_entry_size(entry);
+        const bool plain =
+            Archive().archive_entry_filetype(entry) == AE_IFREG && !Archive().archive_entry_hardlink(entry);
         const bool isManifest = plain && name == ManifestName;
         if (!plain) check.problems.push_back(name + " is not a plain file in the archive");
         else if (isManifest && size > ManifestLimit)
@@ -206,7 +207,7 @@ ArchiveCheck CheckArchive(const TarSource& read) {
         Sha256 digest;
         std::string bytes;
         for (;;) {
-            const la_ssize_t n = archive_read_data(r.a, piece.data(), piece.size());
+            const la_ssize_t n = Archive().archive_read_data(r.a, piece.data(), piece.size());
             if (source->error) std::rethrow_exception(source->error);
             if (n == 0) break;
             if (n < 0) {
