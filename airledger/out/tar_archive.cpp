@@ -1,6 +1,7 @@
-// Writing and checking tar streams with libarchive (loaded on first use). The callbacks between
-// libarchive and our sink or source never let an exception cross the C
-// library: they keep it and fail the call, and it is thrown again here.
+// Writing and checking tar streams with libarchive (loaded on first use).
+// The callbacks between libarchive and our sink or source never let an
+// exception cross the C library: they keep it and fail the call, and it is
+// thrown again here.
 #include "airledger/out/tar_archive.h"
 
 #include <cerrno>
