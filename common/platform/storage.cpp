@@ -583,20 +583,27 @@ Error Folder::NewTemporary(Place& place, Temporary& temp) {
         }
         // A sweep that opened it before our lock may have removed it: then
         // it is not ours to use, and another name is taken.
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd.Get(), &mine) != 0 ||
-            ::fstatat(place.dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
-            continue;
-        temp.fd_ = fd.Release();
-        temp.dirFd_ = ::dup(place.dir.Get());
-        temp.name_ = name;
-        temp.target_ = place.name;
-        temp.end_ = 0;
-        temp.folder_ = this;
+        if (!AdoptTemporary(fd.Get(), place, name, temp)) continue;
+        fd.Release();
         return {};
     }
     return Fail(EAGAIN, "write", shown, "no temporary file could be made beside it");
+}
+
+bool Folder::AdoptTemporary(int fd, const Place& place, const std::string& name, Temporary& temp) {
+    struct stat mine {
+    }, named{};
+    if (::fstat(fd, &mine) != 0 || ::fstatat(place.dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(mine, named))
+        return false;
+    temp.Drop();
+    temp.fd_ = fd;
+    temp.dirFd_ = ::dup(place.dir.Get());
+    temp.name_ = name;
+    temp.target_ = place.name;
+    temp.end_ = 0;
+    temp.folder_ = this;
+    return true;
 }
 
 Error Folder::MakeTemporary(std::string_view dosName, Temporary& temp) {
@@ -969,18 +976,8 @@ bool Folder::TakeLeftover(Place& place, Temporary& temp) {
         const std::string name = it->name;
         leftovers_.erase(it);
         // Still that file under that name, or it is not ours to use.
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd.Get(), &mine) != 0 ||
-            ::fstatat(place.dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
-            return false;
-        temp.Drop();
-        temp.fd_ = fd.Release();
-        temp.dirFd_ = ::dup(place.dir.Get());
-        temp.name_ = name;
-        temp.target_ = place.name;
-        temp.end_ = 0;
-        temp.folder_ = this;
+        if (!AdoptTemporary(fd.Get(), place, name, temp)) return false;
+        fd.Release();
         return true;
     }
     return false;

@@ -303,6 +303,9 @@ private:
 
     Error Resolve(std::string_view name, Place& place, const char* action);
     Error NewTemporary(Place& place, Temporary& temp);
+    // `fd` becomes `temp`, the temporary of `place` (true), when it is still
+    // the file named `name` beside it; otherwise it stays the caller's.
+    bool AdoptTemporary(int fd, const Place& place, const std::string& name, Temporary& temp);
     Error WriteInPlace(Place& place, std::string_view content);
     Error CommitTemporary(Temporary& temp, bool replace);
     int FlockPolicy(int fd, std::string_view name, Wait wait);
